@@ -59,6 +59,11 @@ void acf_msg_debug(char const* format, ...) __attribute__((format(printf, 1, 2))
 // Returns the message.
 MSG_POST* acf_add_info_sub_message(MSG_POST* message, std::string const& text);
 
+// The warning that a file was written, its new content in place, but its
+// folder could not be flushed to disk after it: the write is not confirmed
+// durable. The caller adds the reason and posts it.
+MSG_POST* acf_unconfirmed_write_message(std::string const& file);
+
 // A text from a file's line as a message shows it: its first 200 characters
 // and "..." when it is longer (a huge bad line is not echoed whole); "" for
 // null.

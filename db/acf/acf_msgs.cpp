@@ -52,6 +52,13 @@ MSG_POST* acf_add_info_sub_message(MSG_POST* message, std::string const& text) {
     return message;
 }
 
+MSG_POST* acf_unconfirmed_write_message(std::string const& file) {
+    std::string text = "File " + file +
+                       " was written, but the write is not confirmed durable: its folder could "
+                       "not be flushed to disk";
+    return MSG_ACF::W::ACF_ASSIGNMENT_INFO(text.c_str());
+}
+
 std::string acf_shown_text(char const* text) {
     size_t const shown = 200;
     if (text == nullptr) {

@@ -1,6 +1,7 @@
 #include "formats/acf_project_file.h"
 
 #include "acf_internal_error.h"
+#include "acf_msgs.h"
 #include "acf_table.h"
 #include "formats/acf_file_checks.h"
 #include "formats/acf_file_header.h"
@@ -126,7 +127,22 @@ bool acf_write_tpf_file(char const* prj_path, ACF_REVISION_NAME_LIST const* revi
             }
         }
     }
-    return FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(prj_path), out.str());
+    std::string reason;
+    FIO_REWRITE done;
+    if (FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(prj_path), out.str(), &reason, &done)) {
+        return true;
+    }
+    if (!done.replaced) {
+        return false;
+    }
+    // The new list is in place; only its folder's flush failed. Taking that
+    // for a failed write would leave the caller's next step undone (a deleted
+    // revision's settings file kept, a new revision said not created) while
+    // the project file already says otherwise.
+    MSG_POST* message = acf_add_info_sub_message(acf_unconfirmed_write_message(prj_path), reason);
+    message->post();
+    delete message;
+    return true;
 }
 
 bool acf_move_revision_to_top_of_tpf(char const* prj_path, char const* revision_name) {

@@ -22,7 +22,9 @@ bool acf_get_all_revisions_from_tpf(char const* project_file, ACF_REVISION_NAME_
 
 // Writes the project file (banner, version, date, the revision lines in list
 // order; a null list writes none) atomically over any previous content. False
-// when it could not be written; the old file then stays whole.
+// when it could not be written; the old file then stays whole. A file in place
+// whose folder could not be flushed after it counts as written: the warning
+// that it is not confirmed durable is posted.
 bool acf_write_tpf_file(char const* project_file, ACF_REVISION_NAME_LIST const* revisions);
 
 // The list operations below hold the project file's lock between processes

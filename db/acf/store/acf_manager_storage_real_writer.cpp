@@ -189,10 +189,7 @@ void ACF_MANAGER_STORAGE_REAL::remove_temporaries_of_dead_commits() {
 
 void ACF_MANAGER_STORAGE_REAL::report_unconfirmed_write(std::string const& file,
                                                         std::string const& reason) {
-    std::string text = "File " + file +
-                       " was written, but the write is not confirmed durable: its folder could "
-                       "not be flushed to disk";
-    post_with_reason(MSG_ACF::W::ACF_ASSIGNMENT_INFO(text.c_str()), reason);
+    post_with_reason(acf_unconfirmed_write_message(file), reason);
 }
 
 bool ACF_MANAGER_STORAGE_REAL::report_unwritten_file(std::string const& reason) {

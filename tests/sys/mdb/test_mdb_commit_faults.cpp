@@ -66,6 +66,10 @@ CALLS calls_of_a_rewrite(char const* file, bool read = true) {
     return calls;
 }
 
+// Stands for the project's folder in a call's file: the flush of the folder
+// after a rename comes through a descriptor of the folder itself.
+char const* const FOLDER = "<folder>";
+
 CALLS with(CALLS calls, CALLS const& more) {
     calls.insert(calls.end(), more.begin(), more.end());
     return calls;
@@ -100,7 +104,7 @@ ACTION const IMPORT = {
         return holds(after.at("imp.tsf"), "set_location_assignment PIN_A2 -to clk\n") &&
                backup != after.end() && backup->second == before.at("imp.tsf");
     },
-    with(calls_of_a_rewrite(".tsf"), {{"flock", ".tsf.lock"}}),
+    with(calls_of_a_rewrite(".tsf"), {{"flock", ".tsf.lock"}, {"fsync", FOLDER}}),
 };
 
 ACTION const REMOVE = {
@@ -114,7 +118,8 @@ ACTION const REMOVE = {
         return !holds(after.at("ras.tsf"), PIN_LINE) &&
                (after.count("ras.rba") == 0 || holds(output, "Can't delete file"));
     },
-    with(calls_of_a_rewrite(".tsf", false), {{"flock", ".tsf.lock"}, {"unlink", ".rba"}}),
+    with(calls_of_a_rewrite(".tsf", false),
+         {{"flock", ".tsf.lock"}, {"unlink", ".rba"}, {"fsync", FOLDER}}),
 };
 
 ACTION const CREATE = {
@@ -129,7 +134,8 @@ ACTION const CREATE = {
                holds(settings->second, "set_global_assignment -name DEVICE VORELONIIA15F484C6\n");
     },
     with(calls_of_a_rewrite(".tsf"),
-         with(calls_of_a_rewrite(".tpf"), {{"flock", ".lock"}, {"open", ".tdf"}})),
+         with(calls_of_a_rewrite(".tpf"),
+              {{"flock", ".lock"}, {"open", ".tdf"}, {"fsync", FOLDER}})),
 };
 
 ACTION const DELETE = {
@@ -142,7 +148,7 @@ ACTION const DELETE = {
         return !lists(after, "rev.tpf", "fast") && after.count("fast.tsf") == 0;
     },
     with(calls_of_a_rewrite(".tpf"),
-         {{"flock", ".tpf.lock"}, {"unlink", ".tsf"}, {"stat", ".tsf"}}),
+         {{"flock", ".tpf.lock"}, {"unlink", ".tsf"}, {"stat", ".tsf"}, {"fsync", FOLDER}}),
 };
 
 // Assignment Groups, OK after an edit: the dialog closes when it wrote the
@@ -160,7 +166,7 @@ ACTION groups_action(char const* name, std::vector<std::string> const& edit,
                 return is_done(after.at("gtf.tsf"));
             },
             // The settings are read again only when changed on disk.
-            with(calls_of_a_rewrite(".tsf", false), {{"flock", ".tsf.lock"}})};
+            with(calls_of_a_rewrite(".tsf", false), {{"flock", ".tsf.lock"}, {"fsync", FOLDER}})};
 }
 
 ACTION const GROUPS_ADD = groups_action(
@@ -247,8 +253,10 @@ TEST_F(MdbCommitFaults, EveryFailingCallOfAnActionIsReportedOrItsWorkIsOnDisk) {
                 std::string dir = fresh(*action);
                 std::string log = dir + ".log";
                 FILES const before = files_of(dir);
+                std::string const file =
+                    std::string(fault.second) == FOLDER ? dir + "$" : fault.second;
                 TEST_RUN_RESULT result =
-                    run_with_fault(dir, *action, fault.first, fault.second, at, false, log);
+                    run_with_fault(dir, *action, fault.first, file, at, false, log);
                 FILES after = files_of(dir);
                 bool const faulted = std::filesystem::exists(log);
                 faults += faulted ? 1 : 0;
