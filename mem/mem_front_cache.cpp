@@ -218,7 +218,7 @@ void* MEM_SEGMENT_INTERNAL::reallocate_cached(MEM_MEGA_PAGE* page, MEM_BLOCK* bl
     }
     char* user = block->user();
     size_t old_request = block->request_in(word, old_block_size);
-    if (block_size > old_block_size || 2 * block_size < old_block_size) {
+    if (!MEM_FRONT_CACHE::serves_whole(old_block_size, size)) {
         // Moved: a new block (mostly from the cache), the old one cached.
         void* moved = allocate(size, tracker);
         std::memcpy(moved, user, std::min(old_request, size));

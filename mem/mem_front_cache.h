@@ -36,11 +36,12 @@
 // a new one is taken. It is flushed with the cache.
 #pragma once
 
+#include "mem/mem_section.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-struct MEM_BLOCK;
 
 struct MEM_FRONT_CACHE {
     // Blocks of 16 to LARGEST_BLOCK bytes (header included), one class per size.
@@ -63,6 +64,14 @@ struct MEM_FRONT_CACHE {
         return block_size != 0 && block_size <= LARGEST_BLOCK;
     }
     static size_t class_of(size_t block_size) { return block_size / 16 - 1; }
+    // Whether a used block of `block_size` bytes (a size the cache holds) may
+    // serve a request of `request` bytes whole: the request fits in it and needs
+    // at least half of it. A block resized in place is kept whole by this rule,
+    // its bytes beyond the request counted as its spare bytes.
+    static bool serves_whole(size_t block_size, size_t request) {
+        size_t needed = mem_block_size_for(request);
+        return holds_size(block_size) && needed <= block_size && 2 * needed >= block_size;
+    }
 
     bool empty() const { return m_bytes == 0; }
     size_t bytes() const { return m_bytes; }

@@ -89,8 +89,13 @@ void MEM_MEGA_PAGE::validate(MEM_BLOCK const* alloc_block, size_t alloc_size) co
         } else {
             MEM_ASSERT(block->is_used() || block->is_cached());
             MEM_ASSERT(next_free_block_on_page == nullptr || block < next_free_block_on_page);
+            // Beyond its request a used block holds less than 16 bytes, unless
+            // the front cache kept it whole for a smaller request (a resize in
+            // place).
+            size_t request = block == m_first_block || block->is_cached() ? 0 : request_size(block);
             MEM_ASSERT(block == m_first_block || block->is_cached() ||
-                       block_size - 4 - request_size(block) <= 12);
+                       block_size - 4 - request <= 12 ||
+                       MEM_FRONT_CACHE::serves_whole(block_size, request));
         }
         block = next_block;
     }

@@ -13,9 +13,11 @@
 // into the mapping, and the 4-byte end block. With sizes in steps of 16 the
 // remainder of a split is either nothing or a usable free block, so no
 // unusable slivers arise between blocks; instead a used block may hold 4, 8 or
-// 12 bytes beyond its request (a multiple of 4), which stay out of use. Their
-// count is kept in the block's last word, and header bit 13 says that there
-// are any, so that a block's request is known again at its release.
+// 12 bytes beyond its request (a multiple of 4), which stay out of use (more
+// when the front cache keeps it whole for a smaller request: see
+// MEM_FRONT_CACHE::serves_whole). Their count is kept in the block's last
+// word, and header bit 13 says that there are any, so that a block's request
+// is known again at its release.
 //
 // Memory of a page, from its head:
 //   12 unused bytes, then the bookkeeping block (used): the sub-page heap, the

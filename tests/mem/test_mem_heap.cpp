@@ -695,6 +695,19 @@ TEST_F(OwnHeapFrontCache, ResizingKeepsTheBlockWholeInPlaceOrMovesItThroughTheCa
     flush_and_validate();
 }
 
+// A block kept whole for a smaller request is a sound used block: its spare
+// bytes beyond the request are counted, and validation walks over it.
+TEST_F(OwnHeapFrontCache, ValidationAcceptsABlockKeptWholeForASmallerRequest) {
+    void* p = allocate(500);                         // a block of 512 bytes
+    void* shrunk = reallocate(p, 300);               // kept whole: 208 spare bytes
+    ASSERT_EQ(shrunk, p);
+    ASSERT_EQ(header_of(shrunk)->m_size, 512u);
+    flush_and_validate();
+    EXPECT_EQ(usable_size(shrunk), 300u);
+    release(shrunk);
+    flush_and_validate();
+}
+
 // Blocks freed in one size serve another: the older half of each size goes back
 // into the pages at a request the cache cannot serve once it holds more than the
 // live blocks.
