@@ -23,6 +23,7 @@
 #include <QMovie>
 #include <QPalette>
 #include <QProgressBar>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,93 @@ void MDB_IP_REGEN_TREE_VIEW::updateGeometries() {
 void MDB_IP_REGEN_TREE_VIEW::scrollContentsBy(int dx, int dy) {
     AFCQ_TREE_VIEW::scrollContentsBy(dx, dy);
     emit rows_moved();
+}
+
+void MDB_IP_REGEN_TREE_VIEW::updateEditorGeometries() {
+    // A layout still pending places the widgets itself, through this function.
+    int const placings = m_placings;
+    executeDelayedItemsLayout();
+    if (m_placings != placings || model() == nullptr) {
+        return;
+    }
+    ++m_placings;
+
+    std::vector<PLACED_WIDGET> widgets;
+    std::vector<QWidget*> hidden;
+    int top = 0;
+    int row = 0;
+    int first_top = -1;
+    collect_row_widgets(QModelIndex(), true, top, row, first_top, widgets, hidden);
+    int scrolled = verticalScrollBar()->value();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        scrolled = first_top >= 0 ? first_top : top;
+    }
+
+    int const tree_column = treePosition() >= 0 ? treePosition() : header()->logicalIndex(0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (PLACED_WIDGET const& placed : widgets) {
+        int const column = placed.index.column();
+        // The tree's column is indented by the row's depth, and a spanned row
+        // takes the whole width: the base class reckons those.
+        if (column == tree_column || isFirstColumnSpanned(placed.index.row(), placed.index.parent())) {
+            option.rect = visualRect(placed.index);
+        } else {
+            option.rect = QRect(columnViewportPosition(column), placed.top - scrolled,
+                                columnWidth(column), placed.height);
+        }
+        if (!option.rect.isValid()) {
+            hidden.push_back(placed.widget);
+            continue;
+        }
+        placed.widget->show();
+        if (QAbstractItemDelegate* delegate = itemDelegateForIndex(placed.index)) {
+            delegate->updateEditorGeometry(placed.widget, option, placed.index);
+        }
+    }
+    // Hidden last, as the base class does: hiding may move the focus.
+    for (QWidget* widget : hidden) {
+        widget->hide();
+    }
+}
+
+void MDB_IP_REGEN_TREE_VIEW::collect_row_widgets(QModelIndex const& parent, bool shown, int& top,
+                                                 int& row, int& first_top,
+                                                 std::vector<PLACED_WIDGET>& widgets,
+                                                 std::vector<QWidget*>& hidden) {
+    QAbstractItemModel* const rows = model();
+    int const count = rows->rowCount(parent);
+    int const columns = rows->columnCount(parent);
+    int const first_in_view = verticalScrollBar()->value();
+    for (int r = 0; r < count; ++r) {
+        QModelIndex const first = rows->index(r, 0, parent);
+        bool const row_shown = shown && !isRowHidden(r, parent);
+        int height = 0;
+        if (row_shown) {
+            if (row == first_in_view) {
+                first_top = top;
+            }
+            height = rowHeight(first);
+        }
+        for (int column = 0; column < columns; ++column) {
+            QModelIndex const cell = rows->index(r, column, parent);
+            if (QWidget* widget = indexWidget(cell)) {
+                if (row_shown && !isColumnHidden(column)) {
+                    widgets.push_back({widget, cell, top, height});
+                } else {
+                    hidden.push_back(widget);
+                }
+            }
+        }
+        if (row_shown) {
+            top += height;
+            ++row;
+        }
+        if (rows->hasChildren(first)) {
+            collect_row_widgets(first, row_shown && isExpanded(first), top, row, first_top,
+                                widgets, hidden);
+        }
+    }
 }
 
 MDB_IP_REGEN_TREE_MODEL::MDB_IP_REGEN_TREE_MODEL(QObject* parent) : AFCQ_TREE_MODEL(parent) {}

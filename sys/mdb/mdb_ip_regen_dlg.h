@@ -40,6 +40,27 @@ signals:
 protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    // Places every row widget where the base class does, in one walk down
+    // the rows: the base class finds each widget's row by walking the rows
+    // above it, at every layout, resize and column resize.
+    void updateEditorGeometries() override;
+
+private:
+    struct PLACED_WIDGET {
+        QWidget* widget;
+        QModelIndex index;
+        int top; // from the first row, unscrolled
+        int height;
+    };
+    // Every widget on the rows under `parent` (shown: in the view), in view
+    // order; `top` and `row` move past the rows shown, and `first_top` is
+    // set on reaching the first row in view when scrolled per item.
+    void collect_row_widgets(QModelIndex const& parent, bool shown, int& top, int& row,
+                             int& first_top, std::vector<PLACED_WIDGET>& widgets,
+                             std::vector<QWidget*>& hidden);
+
+    // How many times the widgets were placed.
+    int m_placings = 0;
 };
 
 class MDB_IP_REGEN_TREE_MODEL : public AFCQ_TREE_MODEL {

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QMovie>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTextEdit>
 #include <QTimer>
@@ -803,6 +804,43 @@ TEST_F(IpRegenDialog, ADialogOfManyRowsShowsEveryRowWithItsDescription) {
     EXPECT_GT(description(dialog, plexa)->sizeHint().height(), before);
     EXPECT_EQ(view(dialog)->visualRect(model(dialog)->index(plexa, DLG::DESCRIPTION_COL)).height(),
               description(dialog, plexa)->sizeHint().height());
+}
+
+// Rows of different heights: each row's widgets stay on their own cells,
+// in view or not, however the table was scrolled or narrowed.
+TEST_F(IpRegenDialog, EveryRowsWidgetsSitOnTheirOwnCells) {
+    int const count = 120;
+    generate_ip_components(count, 5, 1000);
+    open_project();
+    DLG dialog(nullptr);
+    ASSERT_TRUE(dialog.need_show_dlg());
+    dialog.show();
+    settle();
+    auto check = [&](char const* when) {
+        SCOPED_TRACE(when);
+        for (int row = 0; row < count; ++row) {
+            for (int column : {int(DLG::ACTION_COL), int(DLG::DESCRIPTION_COL)}) {
+                QModelIndex const index = model(dialog)->index(row, column);
+                QRect const cell = view(dialog)->visualRect(index);
+                QWidget* widget = view(dialog)->indexWidget(index);
+                ASSERT_NE(widget, nullptr);
+                EXPECT_FALSE(widget->isHidden()) << "row " << row << ", column " << column;
+                EXPECT_TRUE(cell.contains(widget->geometry()))
+                    << "row " << row << ", column " << column;
+                EXPECT_EQ(widget->geometry().top(), cell.top()) << "row " << row;
+                EXPECT_EQ(widget->geometry().height(), cell.height()) << "row " << row;
+            }
+        }
+    };
+    check("shown");
+    view(dialog)->scrollTo(model(dialog)->index(count / 2, DLG::ENTITY_COL),
+                           QAbstractItemView::PositionAtTop);
+    settle();
+    ASSERT_GT(view(dialog)->verticalScrollBar()->value(), 0);
+    check("scrolled");
+    dialog.resize(dialog.minimumSize());
+    settle();
+    check("narrowed");
 }
 
 // While many rows are upgraded, every one shows its busy animation, but only
