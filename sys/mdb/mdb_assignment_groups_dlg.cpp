@@ -86,6 +86,7 @@ MDB_TIME_GROUPS_DLG::MDB_TIME_GROUPS_DLG(QWidget* parent, char const* name)
     }
 
     bool sorted = true;
+    watch_for_edits();
     m_loaded = mdb_time_groups_read(&m_loaded_groups);
     if (m_loaded) {
         if (m_loaded_groups.empty()) {
@@ -116,6 +117,7 @@ MDB_TIME_GROUPS_DLG::MDB_TIME_GROUPS_DLG(QWidget* parent, char const* name)
                     current = m_form->name_combo_box->count() - 1;
                 }
             }
+            m_edited = false; // appending what was read is no edit
             if (!m_initial_group.isEmpty() && current < 0) {
                 append_group(m_initial_group, {}, {});
                 current = m_form->name_combo_box->count() - 1;
@@ -137,6 +139,17 @@ MDB_TIME_GROUPS_DLG::MDB_TIME_GROUPS_DLG(QWidget* parent, char const* name)
 }
 
 MDB_TIME_GROUPS_DLG::~MDB_TIME_GROUPS_DLG() = default;
+
+void MDB_TIME_GROUPS_DLG::watch_for_edits() {
+    // Every edit of a group (its name, lists, deletion or a new group) goes
+    // through the combo box's items.
+    QAbstractItemModel* items = m_form->name_combo_box->model();
+    auto edited = [this] { m_edited = true; };
+    connect(items, &QAbstractItemModel::dataChanged, this, edited);
+    connect(items, &QAbstractItemModel::rowsInserted, this, edited);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, edited);
+    connect(items, &QAbstractItemModel::modelReset, this, edited);
+}
 
 void MDB_TIME_GROUPS_DLG::enable_everything(bool enable) {
     for (QWidget* widget : std::initializer_list<QWidget*>{
@@ -203,8 +216,10 @@ void MDB_TIME_GROUPS_DLG::update_buttons() {
 
 void MDB_TIME_GROUPS_DLG::on_ok() {
     AFCQ_WAIT_CURSOR wait;
-    if (!m_loaded) {
-        // Nothing was read, so writing would erase every group.
+    // Nothing read: writing would erase every group. Nothing edited: the
+    // items hold the groups as they were read, and copying them all back to
+    // compare them with that would find nothing to write.
+    if (!m_loaded || !m_edited) {
         accept();
         return;
     }

@@ -55,6 +55,8 @@ private:
     void append_group(QString const& name, QStringList const& members,
                       QStringList const& exceptions);
     void sort_groups();
+    // From now on, any change of the groups' items marks the dialog edited.
+    void watch_for_edits();
     void add_names(bool exceptions);
     void delete_selected(QTableView* view, int which);
     static void edit_selected(QTableView* view);
@@ -66,6 +68,9 @@ private:
     // hold them.
     std::vector<MDB_TIME_GROUP> m_loaded_groups;
     bool m_loaded = false;
+    // Whether any group was changed, added or deleted since the groups were
+    // loaded.
+    bool m_edited = false;
     QStandardItemModel* m_member_model;
     QStandardItemModel* m_exception_model;
     std::unique_ptr<Ui_MDB_TIME_GROUPS_DLG> m_form;

@@ -153,6 +153,69 @@ TEST_F(MdbTimeGroups, ARevisionWithoutGroupsOffersOnlyCreate) {
     }
 }
 
+// OK writes nothing when nothing was edited; each kind of edit alone, made
+// after opening, is written, in a revision with groups and in one without.
+// Each case opens the dialog on what the case before it left.
+TEST_F(MdbTimeGroups, EveryKindOfEditAloneIsWrittenByOk) {
+    struct CASE {
+        char const* name;
+        std::function<void(MDB_TIME_GROUPS_DLG*)> edit;
+        std::vector<std::string> names;
+        std::vector<std::string> g1_members;
+    } const cases[] = {
+        {"none", [](MDB_TIME_GROUPS_DLG*) {}, {"g0", "g1"}, {"a|b*", "c"}},
+        {"member edited",
+         [](MDB_TIME_GROUPS_DLG* dialog) {
+             model(dialog, "member_model")->item(1)->setText("k");
+         },
+         {"g0", "g1"},
+         {"a|b*", "k"}},
+        {"renamed",
+         [](MDB_TIME_GROUPS_DLG* dialog) {
+             combo(dialog)->setCurrentText("g0");
+             answer_with("h");
+             dialog->on_click_rename();
+         },
+         {"g1", "h"},
+         {"a|b*", "k"}},
+        {"deleted",
+         [](MDB_TIME_GROUPS_DLG* dialog) {
+             combo(dialog)->setCurrentText("g1");
+             msg_queue_answer(MSG_ANSWER_YES);
+             msg_queue_answer(MSG_ANSWER_NO);
+             dialog->on_click_delete();
+         },
+         {"h"},
+         {}},
+        {"all deleted",
+         [](MDB_TIME_GROUPS_DLG* dialog) {
+             msg_queue_answer(MSG_ANSWER_YES);
+             msg_queue_answer(MSG_ANSWER_NO);
+             dialog->on_click_delete_all();
+         },
+         {},
+         {}},
+        {"created with a member",
+         [](MDB_TIME_GROUPS_DLG* dialog) {
+             answer_with("g1");
+             dialog->on_click_create();
+             answer_with("m");
+             dialog->on_click_members_add();
+         },
+         {"g1"},
+         {"m"}},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MDB_TIME_GROUPS_DLG dialog(nullptr, nullptr);
+        c.edit(&dialog);
+        dialog.on_ok();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(stored_names(), c.names);
+        EXPECT_EQ(stored_members("g1"), c.g1_members);
+    }
+}
+
 TEST_F(MdbTimeGroups, CreateRefusesAnExistingNameExactlyAndSortsTheNewGroupIn) {
     MDB_TIME_GROUPS_DLG dialog(nullptr, nullptr);
     answer_with("g1");
