@@ -57,8 +57,8 @@ char const* ACF_SETTINGS_FILE_READER::entity_of(ACF_MGR_ASGN_LINE const& line) c
 void ACF_SETTINGS_FILE_READER::take_verbatim_line(ACF_MGR_ASGN_LINE const& line) {
     m_sink.keep_verbatim_line(line, m_line_file);
     if (m_mode.merge && line.test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) &&
-        line.get_source_file() != nullptr && !m_sink.source_script(line.get_source_file(), m_status) &&
-        m_mode.strict) {
+        line.get_source_file() != nullptr &&
+        !m_sink.source_script(line.get_source_file(), m_status) && m_mode.strict) {
         m_result = false;
     }
 }

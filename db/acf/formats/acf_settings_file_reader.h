@@ -103,8 +103,7 @@ private:
     // False for a line skipped without a report.
     bool take_assignment_line(ACF_MGR_ASGN_LINE const& line);
     // The line into the record; false when an argument is refused.
-    bool fill_record(ACF_MGR_ASGN_LINE const& line, ACF_VARIABLE_TYPE_ENUM variable,
-                     bool freeform);
+    bool fill_record(ACF_MGR_ASGN_LINE const& line, ACF_VARIABLE_TYPE_ENUM variable, bool freeform);
     void reject_line();
     void report_line(ACF_MGR_ASGN_LINE const& line);
     char const* line_file_or_read() const {

@@ -420,8 +420,9 @@ public:
         if (!m_options.post || status.status == 0) {
             return false;
         }
-        STATUS kept = m_storage.post_error_message(status.status, file, line.get_line_number(),
-                                                   record, status.extra_text, line.get_text(), true);
+        STATUS kept =
+            m_storage.post_error_message(status.status, file, line.get_line_number(), record,
+                                         status.extra_text, line.get_text(), true);
         m_storage.m_last_error_status = kept;
         return kept == 0;
     }
@@ -466,9 +467,8 @@ bool ACF_MANAGER_STORAGE_REAL::internal_read_modern_settings_file_from_disk(
     return read;
 }
 
-bool ACF_MANAGER_STORAGE_REAL::read_settings_text(ACF_MANAGER_READER& reader,
-                                                  char const* file_name, bool check_only,
-                                                  bool tcl) {
+bool ACF_MANAGER_STORAGE_REAL::read_settings_text(ACF_MANAGER_READER& reader, char const* file_name,
+                                                  bool check_only, bool tcl) {
     STRING_LIST included;
     if (!reader.read_file(file_name, check_only, &included, false, tcl)) {
         report_unreadable_file(file_name, reader.get_read_error());
