@@ -85,3 +85,9 @@ int acf_status_of_line_in_error(ACF_MGR_ASGN_LINE const& line) {
     }
     return 0;
 }
+
+bool acf_line_names_an_assignment(ACF_MGR_ASGN_LINE const& line) {
+    return !line.test_flag(ACF_MGR_ASGN_LINE::FLAG_ERROR) &&
+           !line.test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) && line.get_name() != nullptr &&
+           line.get_value() != nullptr;
+}

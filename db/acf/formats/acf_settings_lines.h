@@ -19,6 +19,10 @@ ACF_FILE_TYPE_ENUM acf_old_file_type_of_extension(int extension_type);
 // Lines in error, verbatim and source lines are left as they are.
 void acf_mark_lines_of_default_entity(std::vector<ACF_MGR_ASGN_LINE*> const& lines);
 
+// True for a line that sets or removes an assignment: not in error, no
+// `source` line, and with a name and a value.
+bool acf_line_names_an_assignment(ACF_MGR_ASGN_LINE const& line);
+
 // The status a line that cannot be taken is reported with: a line in error, a
 // line without a name, or one without a value that removes nothing; 0 for none
 // of these.

@@ -500,31 +500,19 @@ private:
     // state written over it, and the user told.
     void keep_rejected_settings_file();
 
-    // --- The steps of the modern read, line by line (reading unit) ---------------
-    struct MODERN_READ;
+    // --- The modern read (reading unit) ---------------------------------------------
+    // What the lines of a read set, keep and report in the store
+    // (formats/acf_settings_file_reader.h).
+    class SETTINGS_FILE_SINK;
     // The file's text read with what it includes; the reader's messages held.
-    bool read_settings_text(MODERN_READ& read);
+    bool read_settings_text(ACF_MANAGER_READER& reader, char const* file_name, bool check_only,
+                            bool tcl);
     // Before the lines are taken: room in the collection, a read with lines in
-    // error marked to be written again, the top-level entity found.
-    void prepare_to_take_read_lines(MODERN_READ& read);
-    // A line in error: fails a strict read; a merging read is written again.
-    void reject_read_line(MODERN_READ& read);
-    void take_verbatim_line(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line);
-    void take_sourced_script(MODERN_READ& read, char const* script);
+    // error marked to be written again, the top-level entity found (returned).
+    std::string prepare_to_take_read_lines(ACF_MANAGER_READER& reader, bool merge);
     // A free-standing assignment goes to the caller's list, the non-project
     // list, or (wanted by neither) away.
     void keep_free_standing_assignment(ACF_READ_FILE_OPTIONS& options, ACF_ASSIGNMENT* asgn);
-    // False for a line that is skipped without a report (filtered out).
-    bool take_assignment_line(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line);
-    // The line into the read record; false when an argument is refused.
-    bool fill_read_record(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line,
-                          ACF_VARIABLE_TYPE_ENUM variable, bool freeform);
-    void set_read_assignment(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line,
-                             ACF_VARIABLE_TYPE_ENUM variable, bool is_global, bool freeform);
-    bool make_free_standing_assignment(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line,
-                                       ACF_VARIABLE_TYPE_ENUM variable, bool freeform);
-    // The line's status posted (when the read posts), or the failure bypassed.
-    void report_read_line(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line);
 
     // --- The steps of set_assignment ---------------------------------------------
     // The assignment set and whether the change times take it.
@@ -649,7 +637,7 @@ private:
     ACF_MGR_INPUT_PARAMETERS m_search_params;   // set_assignment: what it replaces
     ACF_MGR_INPUT_PARAMETERS m_remove_params;   // the general removal
     ACF_MGR_INPUT_PARAMETERS m_legal_params;    // is_legal's comparison record
-    ACF_MGR_INPUT_PARAMETERS m_read_params;     // one line of a file read
+    ACF_MGR_INPUT_PARAMETERS m_read_params;     // one assignment of an older file read
     ACF_MGR_INPUT_PARAMETERS m_message_params;  // messages of the Tcl sourcing
     ACF_MGR_INPUT_PARAMETERS m_entity_params;   // a missing TOP_LEVEL_ENTITY
     ACF_MGR_INPUT_PARAMETERS m_defaults_params; // defaults (writer unit)

@@ -1,6 +1,7 @@
-// Reading files into a revision store: the dispatch by file type, the settings
-// files of Tcl set commands (with the top-level entity and library paths they
-// imply), and the older sectioned files.
+// Reading files into a revision store: the dispatch by file type, the store's
+// side of the settings files of Tcl set commands (whose lines the reader of
+// formats/acf_settings_file_reader.h walks), with the top-level entity and
+// library paths they imply, and the older sectioned files.
 #include "store/acf_manager_storage_real.h"
 
 #include "acf_assignment.h"
@@ -13,6 +14,7 @@
 #include "formats/acf_csv_reader.h"
 #include "formats/acf_file_checks.h"
 #include "formats/acf_old_project_files.h"
+#include "formats/acf_settings_file_reader.h"
 #include "formats/acf_settings_lines.h"
 #include "mem_manager.h"
 #include "records/acf_asgn_storage.h"
@@ -21,7 +23,6 @@
 #include "suite/fileio/fio.h"
 #include "suite/general/gen.h"
 
-#include <algorithm>
 #include <cstring>
 
 MEM_UNIT_INITIALIZER(ACF);
@@ -43,12 +44,6 @@ private:
     std::atomic<uint8_t>& m_mode;
 };
 
-bool is_in_filter(std::list<ACF_VARIABLE_TYPE_ENUM> const* filter,
-                  ACF_VARIABLE_TYPE_ENUM variable) {
-    return filter == nullptr ||
-           std::find(filter->begin(), filter->end(), variable) != filter->end();
-}
-
 // How a line read into the collection is set: as read, into a new assignment.
 ACF_SET_ASSIGNMENT_OPTIONS set_options_of_read_line(ACF_READ_FILE_OPTIONS const& options,
                                                     bool is_global, bool is_freeform) {
@@ -60,10 +55,6 @@ ACF_SET_ASSIGNMENT_OPTIONS set_options_of_read_line(ACF_READ_FILE_OPTIONS const&
     set.always_new = true;
     set.equal_value_takes_default_status = true;
     return set;
-}
-
-bool lacks_name_or_value(ACF_MGR_ASGN_LINE const* line) {
-    return line->get_name() == nullptr || line->get_value() == nullptr;
 }
 
 // Scoped: the assignments a read sets borrow the texts of the lines they come
@@ -199,7 +190,7 @@ bool ACF_MANAGER_STORAGE_REAL::internal_read_legacy_settings_file_from_disk(
             continue;
         }
         ACF_VARIABLE_TYPE_ENUM variable = old_asgn->get_type();
-        if (!is_in_filter(options.variable_filter, variable)) {
+        if (!acf_variable_passes_filter(options.variable_filter, variable)) {
             continue;
         }
         bool freeform = old_asgn->is_freeform();
@@ -282,8 +273,7 @@ std::string ACF_MANAGER_STORAGE_REAL::preprocess_read_assignments(ACF_MANAGER_RE
     bool entity_seen = false;
     bool library_seen = false;
     for (ACF_MGR_ASGN_LINE const* line : lines) {
-        if (line->test_flag(ACF_MGR_ASGN_LINE::FLAG_ERROR) ||
-            line->test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) || lacks_name_or_value(line)) {
+        if (!acf_line_names_an_assignment(*line)) {
             continue;
         }
         if (!entity_seen && entity_variable == line->get_name()) {
@@ -315,112 +305,195 @@ std::string ACF_MANAGER_STORAGE_REAL::preprocess_read_assignments(ACF_MANAGER_RE
     return default_entity;
 }
 
-// One read of a settings file of Tcl set commands: what each line's step
-// needs, and what the line in hand leaves to be reported.
-struct ACF_MANAGER_STORAGE_REAL::MODERN_READ {
-    MODERN_READ(ACF_MANAGER_READER& reader, char const* file_name, bool check_only,
-                ACF_READ_FILE_OPTIONS& options, bool tcl)
-        : reader(reader), file_name(file_name), check_only(check_only), options(options), tcl(tcl) {
+// The store's side of the settings-file reader: the collection it sets, the
+// free-standing assignments it keeps, the scripts it sources and the messages
+// it posts.
+class ACF_MANAGER_STORAGE_REAL::SETTINGS_FILE_SINK final : public ACF_SETTINGS_FILE_SINK {
+public:
+    SETTINGS_FILE_SINK(ACF_MANAGER_STORAGE_REAL& storage, char const* file_name,
+                       ACF_READ_FILE_OPTIONS& options, BORROWED_READ_TEXTS& borrowed, bool tcl)
+        : m_storage(storage), m_file_name(file_name), m_options(options), m_borrowed(borrowed),
+          m_tcl(tcl) {}
+
+    void keep_verbatim_line(ACF_MGR_ASGN_LINE const& line, char const* line_file) override {
+        if (m_options.merge) {
+            m_storage.add_comment_line(line.get_text(), line_file != nullptr ? line_file : "");
+        } else if (m_options.keep_comments) {
+            ACF_ASSIGNMENT* comment = m_storage.m_factory->create_assignment(
+                ACF_VARIABLE_TYPE_NONE, nullptr, nullptr, nullptr, nullptr, line.get_text(), false);
+            comment->set_acf_file_name(line_file != nullptr ? line_file : m_file_name);
+            m_storage.keep_free_standing_assignment(m_options, comment);
+        }
     }
 
-    ACF_MANAGER_READER& reader;
-    char const* file_name;
-    bool check_only;
-    ACF_READ_FILE_OPTIONS& options;
-    bool tcl;
-    // The entity of the lines marked as belonging to it without naming it.
-    std::string default_entity;
-    BORROWED_READ_TEXTS* borrowed = nullptr;
-    bool result = true;
-
-    // The line in hand: the file it came from (null: the file read) and what
-    // its report says.
-    char const* line_file = nullptr;
-    STATUS status = 0;
-    bool record_filled = false;
-    char const* extra_text = nullptr;
-    std::vector<ACF_MGR_ASGN_LINE::ARGUMENT> arguments;
-
-    void start_line(ACF_MGR_ASGN_LINE const& line) {
-        int32_t index = line.get_file_index();
-        line_file = index > 0 ? reader.get_file_name(index) : nullptr;
-        status = 0;
-        record_filled = false;
-        extra_text = nullptr;
+    bool source_script(char const* script, ACF_SETTINGS_LINE_STATUS& status) override {
+        if (m_tcl) {
+            return m_storage.evaluate_tcl_script(script, ACF_MGR_TCL_MODE_SCRIPT);
+        }
+        // Without Tcl the script is a settings file of the revision, written back.
+        m_storage.add_file_to_collection(script, true);
+        if (acf_file_exists(script)) {
+            return true;
+        }
+        status.status = ACF_REVISION_MANAGER::INCLUDE_FILE_MISSING;
+        status.extra_text = script;
+        return false;
     }
-    char const* assignment_file() const { return line_file != nullptr ? line_file : file_name; }
-    char const* entity_of(ACF_MGR_ASGN_LINE const& line) const {
-        return line.test_flag(ACF_MGR_ASGN_LINE::FLAG_DEFAULT_ENTITY) ? default_entity.c_str()
-                                                                      : line.get_entity();
+
+    bool may_set(ACF_MGR_INPUT_PARAMETERS& record, bool is_global, bool freeform,
+                 ACF_SETTINGS_LINE_STATUS& status) override {
+        // A duplicate goes on.
+        if (m_storage.is_legal(&record, is_global, freeform) ||
+            m_storage.m_last_error_status.load() == ACF_REVISION_MANAGER::DUPLICATE_FOUND) {
+            return true;
+        }
+        status.status = m_storage.m_last_error_status.load();
+        return false;
     }
+
+    void set_assignment(ACF_MGR_INPUT_PARAMETERS& record, ACF_MGR_ASGN_LINE const& line,
+                        ACF_VARIABLE_TYPE_ENUM variable, bool is_global, bool freeform,
+                        char const* line_file) override {
+        ACF_ASSIGNMENT* asgn = m_storage.set_assignment(
+            &record, set_options_of_read_line(m_options, is_global, freeform));
+        if (asgn == nullptr) {
+            return;
+        }
+        add_extra_argument(asgn);
+        if (m_options.record_file_names && line_file != nullptr) {
+            asgn->set_acf_file_name(line_file);
+        }
+        asgn->set_comment(line.get_comment());
+        asgn->set_ignore_status(line.test_flag(ACF_MGR_ASGN_LINE::FLAG_DISABLED));
+        m_borrowed.borrow(asgn, line);
+        if (variable == ACF_VARIABLE_TYPE_ROOT) {
+            m_storage.m_asgn_storage->move_assignment_to_end_of_coll(asgn);
+        }
+    }
+
+    void remove_assignment(ACF_MGR_INPUT_PARAMETERS& record, bool is_global,
+                           bool freeform) override {
+        ASSIGNMENT_LIST removed;
+        m_storage.remove_assignment(&record, is_global, freeform, &removed);
+    }
+
+    bool keep_free_standing(ACF_MGR_ASGN_LINE const& line, ACF_VARIABLE_TYPE_ENUM variable,
+                            bool freeform, char const* entity, ARGUMENTS const& arguments,
+                            char const* file) override {
+        bool const disabled = line.test_flag(ACF_MGR_ASGN_LINE::FLAG_DISABLED);
+        ACF_ASSIGNMENT* asgn = m_storage.m_factory->create_assignment(
+            variable, freeform ? line.get_name() : nullptr, line.get_from(), line.get_to(),
+            line.get_value(), line.get_comment(), disabled);
+        if (!ACF_REQUIRE(asgn != NULL)) {
+            return false;
+        }
+        add_extra_argument(asgn);
+        if (m_options.record_file_names) {
+            asgn->set_acf_file_name(file);
+        }
+        asgn->set_section_identifier(line.get_section_id());
+        asgn->set_ignore_status(disabled);
+        asgn->set_variable_original_tcl_command_from_file(line.get_text());
+        asgn->set_entity_name(entity);
+        for (ACF_MGR_ASGN_LINE::ARGUMENT const& argument : arguments) {
+            asgn->add_argument(argument.type, argument.value[0] == '\0' ? nullptr : argument.value);
+        }
+        asgn->set_family_enum();
+        m_storage.keep_free_standing_assignment(m_options, asgn);
+        return true;
+    }
+
+    // What could not be read is not written back.
+    void line_rejected() override {
+        m_storage.set_state(STATE_MODIFIED, true);
+        m_storage.set_state(STATE_FORCE_WRITE, true);
+    }
+
+    // Posted when the read posts; a revision that bypasses a failed open takes
+    // every line.
+    bool report_line(ACF_SETTINGS_LINE_STATUS const& status, char const* file,
+                     ACF_MGR_ASGN_LINE const& line, ACF_MGR_INPUT_PARAMETERS* record) override {
+        if (m_storage.m_acf_revision_manager != nullptr &&
+            m_storage.m_acf_revision_manager->get_bypass_project_open_failure_status()) {
+            return true;
+        }
+        if (!m_options.post || status.status == 0) {
+            return false;
+        }
+        STATUS kept =
+            m_storage.post_error_message(status.status, file, line.get_line_number(), record,
+                                         status.extra_text, line.get_text(), true);
+        m_storage.m_last_error_status = kept;
+        return kept == 0;
+    }
+
+private:
+    void add_extra_argument(ACF_ASSIGNMENT* asgn) const {
+        if (m_options.extra_argument != ACF_ARGUMENT_TYPE_NONE) {
+            asgn->add_argument(m_options.extra_argument, m_options.extra_argument_value.c_str());
+        }
+    }
+
+    ACF_MANAGER_STORAGE_REAL& m_storage;
+    char const* m_file_name;
+    ACF_READ_FILE_OPTIONS& m_options;
+    BORROWED_READ_TEXTS& m_borrowed;
+    bool m_tcl;
 };
 
 bool ACF_MANAGER_STORAGE_REAL::internal_read_modern_settings_file_from_disk(
     char const* file_name, bool check_only, ACF_READ_FILE_OPTIONS& options) {
     ACF_MANAGER_READER reader;
-    MODERN_READ read(reader, file_name, check_only, options, supports_tcl());
-    if (!read_settings_text(read)) {
+    bool const tcl = supports_tcl();
+    if (!read_settings_text(reader, file_name, check_only, tcl)) {
         return false;
     }
+    std::string default_entity;
     if (!check_only) {
-        prepare_to_take_read_lines(read);
+        default_entity = prepare_to_take_read_lines(reader, options.merge);
     }
     // Declared after the reader: hands its texts over before the reader goes.
     BORROWED_READ_TEXTS borrowed(reader, m_asgn_storage, !check_only && options.merge);
-    read.borrowed = &borrowed;
-    std::vector<ACF_MGR_ASGN_LINE*> const& lines = reader.get_assignment_lines();
-    for (size_t done = 0; done < lines.size(); ++done) {
-        // The records made into assignments go while the others are made.
-        if (done % 4096 == 0) {
-            reader.release_lines_before(done);
-        }
-        ACF_MGR_ASGN_LINE const& line = *lines[done];
-        read.start_line(line);
-        if (line.test_flag(ACF_MGR_ASGN_LINE::FLAG_VERBATIM)) {
-            if (check_only) {
-                continue;
-            }
-            take_verbatim_line(read, line);
-        } else if (line.test_flag(ACF_MGR_ASGN_LINE::FLAG_ERROR) ||
-                   line.test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) || lacks_name_or_value(&line)) {
-            reject_read_line(read);
-            read.status = acf_status_of_line_in_error(line);
-        } else if (!take_assignment_line(read, line)) {
-            continue;
-        }
-        report_read_line(read, line);
-    }
+    SETTINGS_FILE_SINK sink(*this, file_name, options, borrowed, tcl);
+    ACF_SETTINGS_READ_MODE mode;
+    mode.check_only = check_only;
+    mode.merge = options.merge;
+    mode.strict = options.strict;
+    mode.variable_filter = options.variable_filter;
+    bool read = ACF_SETTINGS_FILE_READER(reader, file_name, sink, mode).take_lines(default_entity);
     if (!check_only && options.merge) {
         set_state(STATE_LOADED, true);
     }
-    return read.result;
+    return read;
 }
 
-bool ACF_MANAGER_STORAGE_REAL::read_settings_text(MODERN_READ& read) {
+bool ACF_MANAGER_STORAGE_REAL::read_settings_text(ACF_MANAGER_READER& reader, char const* file_name,
+                                                  bool check_only, bool tcl) {
     STRING_LIST included;
-    if (!read.reader.read_file(read.file_name, read.check_only, &included, false, read.tcl)) {
-        report_unreadable_file(read.file_name, read.reader.get_read_error());
+    if (!reader.read_file(file_name, check_only, &included, false, tcl)) {
+        report_unreadable_file(file_name, reader.get_read_error());
         return false;
     }
     for (std::string const& name : included) {
         m_include_files.push_back(name);
-        if (read.tcl) {
+        if (tcl) {
             add_file_to_collection(name.c_str(), false);
         }
     }
     std::list<MSG_POST*> reader_messages;
-    read.reader.get_post_messages(&reader_messages);
+    reader.get_post_messages(&reader_messages);
     m_post_list.insert(m_post_list.end(), reader_messages.begin(), reader_messages.end());
     return true;
 }
 
-void ACF_MANAGER_STORAGE_REAL::prepare_to_take_read_lines(MODERN_READ& read) {
-    std::vector<ACF_MGR_ASGN_LINE*> const& lines = read.reader.get_assignment_lines();
-    bool found_errors = read.reader.is_assignment_dropped();
+std::string ACF_MANAGER_STORAGE_REAL::prepare_to_take_read_lines(ACF_MANAGER_READER& reader,
+                                                                 bool merge) {
+    std::vector<ACF_MGR_ASGN_LINE*> const& lines = reader.get_assignment_lines();
+    bool found_errors = reader.is_assignment_dropped();
     for (ACF_MGR_ASGN_LINE const* line : lines) {
         found_errors = found_errors || line->test_flag(ACF_MGR_ASGN_LINE::FLAG_ERROR);
     }
-    if (read.options.merge && m_asgn_storage != nullptr) {
+    if (merge && m_asgn_storage != nullptr) {
         m_asgn_storage->reserve(lines.size());
     }
     if (found_errors) {
@@ -428,51 +501,7 @@ void ACF_MANAGER_STORAGE_REAL::prepare_to_take_read_lines(MODERN_READ& read) {
         set_state(STATE_MODIFIED, true);
         set_state(STATE_FORCE_WRITE, true);
     }
-    read.default_entity = preprocess_read_assignments(&read.reader, read.options.merge);
-}
-
-void ACF_MANAGER_STORAGE_REAL::reject_read_line(MODERN_READ& read) {
-    if (read.options.strict) {
-        read.result = false;
-    }
-    if (!read.check_only && read.options.merge) {
-        set_state(STATE_MODIFIED, true);
-        set_state(STATE_FORCE_WRITE, true);
-    }
-}
-
-void ACF_MANAGER_STORAGE_REAL::take_verbatim_line(MODERN_READ& read,
-                                                  ACF_MGR_ASGN_LINE const& line) {
-    ACF_READ_FILE_OPTIONS& options = read.options;
-    if (options.merge) {
-        add_comment_line(line.get_text(), read.line_file != nullptr ? read.line_file : "");
-        if (line.test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) && line.get_source_file() != nullptr) {
-            take_sourced_script(read, line.get_source_file());
-        }
-    } else if (options.keep_comments) {
-        ACF_ASSIGNMENT* comment = m_factory->create_assignment(
-            ACF_VARIABLE_TYPE_NONE, nullptr, nullptr, nullptr, nullptr, line.get_text(), false);
-        comment->set_acf_file_name(read.assignment_file());
-        keep_free_standing_assignment(options, comment);
-    }
-}
-
-void ACF_MANAGER_STORAGE_REAL::take_sourced_script(MODERN_READ& read, char const* script) {
-    if (read.tcl) {
-        if (!evaluate_tcl_script(script, ACF_MGR_TCL_MODE_SCRIPT) && read.options.strict) {
-            read.result = false;
-        }
-        return;
-    }
-    // Without Tcl the script is a settings file of the revision, written back.
-    add_file_to_collection(script, true);
-    if (!acf_file_exists(script)) {
-        read.status = ACF_REVISION_MANAGER::INCLUDE_FILE_MISSING;
-        read.extra_text = script;
-        if (read.options.strict) {
-            read.result = false;
-        }
-    }
+    return preprocess_read_assignments(&reader, merge);
 }
 
 void ACF_MANAGER_STORAGE_REAL::keep_free_standing_assignment(ACF_READ_FILE_OPTIONS& options,
@@ -484,136 +513,5 @@ void ACF_MANAGER_STORAGE_REAL::keep_free_standing_assignment(ACF_READ_FILE_OPTIO
         add_assignment_to_non_proj_list(asgn);
     } else if (options.assignments == nullptr) {
         delete asgn;
-    }
-}
-
-bool ACF_MANAGER_STORAGE_REAL::take_assignment_line(MODERN_READ& read,
-                                                    ACF_MGR_ASGN_LINE const& line) {
-    ACF_READ_FILE_OPTIONS& options = read.options;
-    // The variable: catalogue variables by name, everything else freeform.
-    ACF_VARIABLE_TYPE_ENUM variable = ACF_VARIABLE_TYPE_NONE;
-    bool freeform = true;
-    if (!line.test_flag(ACF_MGR_ASGN_LINE::FLAG_PARAMETER)) {
-        variable = acf_user_name_to_variable_type_enum(line.get_name());
-        freeform = variable == ACF_VARIABLE_TYPE_NONE ||
-                   acf_test_variable_trait_of(variable, ACF_VARIABLE_TRAIT_TYPE_IS_FREEFORM);
-    }
-    if (!is_in_filter(options.variable_filter, variable)) {
-        return false;
-    }
-    bool is_global = line.get_to() == nullptr;
-    read.arguments = line.get_arguments();
-    bool arguments_ok = fill_read_record(read, line, variable, freeform);
-    if (!arguments_ok) {
-        read.status = ACF_REVISION_MANAGER::ILLEGAL_ARGUMENT;
-        if (!read.check_only) {
-            reject_read_line(read);
-        }
-    } else if (line.test_flag(ACF_MGR_ASGN_LINE::FLAG_REMOVE)) {
-        // A line that removes an assignment made earlier.
-        if (options.merge && !read.check_only) {
-            ASSIGNMENT_LIST removed;
-            remove_assignment(&m_read_params, is_global, freeform, &removed);
-        }
-    } else if (!is_legal(&m_read_params, is_global, freeform) &&
-               m_last_error_status.load() != ACF_REVISION_MANAGER::DUPLICATE_FOUND) {
-        read.status = m_last_error_status.load();
-        if (!read.check_only) {
-            reject_read_line(read);
-        }
-    } else if (options.merge) {
-        set_read_assignment(read, line, variable, is_global, freeform);
-    } else {
-        return make_free_standing_assignment(read, line, variable, freeform);
-    }
-    return true;
-}
-
-bool ACF_MANAGER_STORAGE_REAL::fill_read_record(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line,
-                                                ACF_VARIABLE_TYPE_ENUM variable, bool freeform) {
-    m_read_params.reset();
-    m_read_params.set_variable_type(variable);
-    if (freeform) {
-        m_read_params.set_variable_string(line.get_name());
-    }
-    m_read_params.set_from(line.get_from());
-    m_read_params.set_to(line.get_to());
-    m_read_params.set_value_string(line.get_value());
-    m_read_params.set_entity_name(read.entity_of(line));
-    m_read_params.set_section_identifier(line.get_section_id());
-    read.record_filled = true;
-    bool arguments_ok = true;
-    for (ACF_MGR_ASGN_LINE::ARGUMENT const& argument : read.arguments) {
-        if (!m_read_params.add_argument(argument.type, argument.value)) {
-            arguments_ok = false;
-        }
-    }
-    return arguments_ok;
-}
-
-void ACF_MANAGER_STORAGE_REAL::set_read_assignment(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line,
-                                                   ACF_VARIABLE_TYPE_ENUM variable, bool is_global,
-                                                   bool freeform) {
-    ACF_READ_FILE_OPTIONS& options = read.options;
-    ACF_ASSIGNMENT* asgn =
-        set_assignment(&m_read_params, set_options_of_read_line(options, is_global, freeform));
-    if (asgn == nullptr) {
-        return;
-    }
-    if (options.extra_argument != ACF_ARGUMENT_TYPE_NONE) {
-        asgn->add_argument(options.extra_argument, options.extra_argument_value.c_str());
-    }
-    if (options.record_file_names && read.line_file != nullptr) {
-        asgn->set_acf_file_name(read.line_file);
-    }
-    asgn->set_comment(line.get_comment());
-    asgn->set_ignore_status(line.test_flag(ACF_MGR_ASGN_LINE::FLAG_DISABLED));
-    read.borrowed->borrow(asgn, line);
-    if (variable == ACF_VARIABLE_TYPE_ROOT) {
-        m_asgn_storage->move_assignment_to_end_of_coll(asgn);
-    }
-}
-
-bool ACF_MANAGER_STORAGE_REAL::make_free_standing_assignment(MODERN_READ& read,
-                                                             ACF_MGR_ASGN_LINE const& line,
-                                                             ACF_VARIABLE_TYPE_ENUM variable,
-                                                             bool freeform) {
-    ACF_READ_FILE_OPTIONS& options = read.options;
-    ACF_ASSIGNMENT* asgn = m_factory->create_assignment(
-        variable, freeform ? line.get_name() : nullptr, line.get_from(), line.get_to(),
-        line.get_value(), line.get_comment(), line.test_flag(ACF_MGR_ASGN_LINE::FLAG_DISABLED));
-    if (!ACF_REQUIRE(asgn != NULL)) {
-        return false;
-    }
-    if (options.extra_argument != ACF_ARGUMENT_TYPE_NONE) {
-        asgn->add_argument(options.extra_argument, options.extra_argument_value.c_str());
-    }
-    if (options.record_file_names) {
-        asgn->set_acf_file_name(read.assignment_file());
-    }
-    asgn->set_section_identifier(line.get_section_id());
-    asgn->set_ignore_status(line.test_flag(ACF_MGR_ASGN_LINE::FLAG_DISABLED));
-    asgn->set_variable_original_tcl_command_from_file(line.get_text());
-    asgn->set_entity_name(read.entity_of(line));
-    for (ACF_MGR_ASGN_LINE::ARGUMENT const& argument : read.arguments) {
-        asgn->add_argument(argument.type, argument.value[0] == '\0' ? nullptr : argument.value);
-    }
-    asgn->set_family_enum();
-    keep_free_standing_assignment(options, asgn);
-    return true;
-}
-
-void ACF_MANAGER_STORAGE_REAL::report_read_line(MODERN_READ& read, ACF_MGR_ASGN_LINE const& line) {
-    if (m_acf_revision_manager != nullptr &&
-        m_acf_revision_manager->get_bypass_project_open_failure_status()) {
-        read.result = true;
-    } else if (read.options.post && read.status != 0) {
-        STATUS kept = post_error_message(
-            read.status, read.assignment_file(), line.get_line_number(),
-            read.record_filled ? &m_read_params : nullptr, read.extra_text, line.get_text(), true);
-        m_last_error_status = kept;
-        if (kept == 0) {
-            read.result = true;
-        }
     }
 }
