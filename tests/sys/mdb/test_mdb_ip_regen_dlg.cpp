@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -99,6 +100,17 @@ protected:
         test_write_file(file("chip.tsf"), settings);
     }
     std::string file(std::string const& name) const { return m_project + "/" + name; }
+    // The dialog shown, settled, on the project holding only generated IP
+    // components (see generate_ip_components).
+    std::unique_ptr<DLG> show_dialog_on_generated(int count, int plexa_every, int failing_every) {
+        generate_ip_components(count, plexa_every, failing_every);
+        open_project();
+        auto dialog = std::make_unique<DLG>(nullptr);
+        EXPECT_TRUE(dialog->need_show_dlg());
+        dialog->show();
+        settle();
+        return dialog;
+    }
     // Replaces the fixture's IP components by `count` generated ones of 12.1,
     // ip/c<i>/c<i>.tip with its variation file; every `plexa_every`-th one a
     // Plexa system, and every `failing_every`-th other one refused by the wizard.
@@ -769,12 +781,8 @@ TEST_F(IpRegenDialog, ManualRowShowsWhyItsFileCannotBeUpgraded) {
 // whichever way the texts and widths arrived.
 TEST_F(IpRegenDialog, ADialogOfManyRowsShowsEveryRowWithItsDescription) {
     int const count = 300;
-    generate_ip_components(count, 5, 1000);
-    open_project();
-    DLG dialog(nullptr);
-    ASSERT_TRUE(dialog.need_show_dlg());
-    dialog.show();
-    settle();
+    std::unique_ptr<DLG> const shown = show_dialog_on_generated(count, 5, 1000);
+    DLG& dialog = *shown;
     ASSERT_EQ(model(dialog)->rowCount(), count);
     int plexa_rows = 0;
     for (int row = 0; row < count; ++row) {
@@ -810,12 +818,8 @@ TEST_F(IpRegenDialog, ADialogOfManyRowsShowsEveryRowWithItsDescription) {
 // in view or not, however the table was scrolled or narrowed.
 TEST_F(IpRegenDialog, EveryRowsWidgetsSitOnTheirOwnCells) {
     int const count = 120;
-    generate_ip_components(count, 5, 1000);
-    open_project();
-    DLG dialog(nullptr);
-    ASSERT_TRUE(dialog.need_show_dlg());
-    dialog.show();
-    settle();
+    std::unique_ptr<DLG> const shown = show_dialog_on_generated(count, 5, 1000);
+    DLG& dialog = *shown;
     auto check = [&](char const* when) {
         SCOPED_TRACE(when);
         for (int row = 0; row < count; ++row) {
@@ -847,12 +851,8 @@ TEST_F(IpRegenDialog, EveryRowsWidgetsSitOnTheirOwnCells) {
 // those in view run it; a scroll brings the others' into motion.
 TEST_F(IpRegenDialog, OnlyTheBusyAnimationsInViewRun) {
     int const count = 80;
-    generate_ip_components(count, 1000, 1000);
-    open_project();
-    DLG dialog(nullptr);
-    ASSERT_TRUE(dialog.need_show_dlg());
-    dialog.show();
-    settle();
+    std::unique_ptr<DLG> const shown = show_dialog_on_generated(count, 1000, 1000);
+    DLG& dialog = *shown;
 
     struct ROWS {
         int shown = 0;
