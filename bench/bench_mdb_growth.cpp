@@ -6,7 +6,8 @@
 // - compare-results: its Results tab filled from two revisions' fitter
 //   summaries of N lines each, 1,000 to 30,000;
 // - compare-csv: the CSV text of a tree of N rows under one group, as the
-//   dialog's Export writes it, 1,000 to 30,000;
+//   dialog's Export writes it (in pieces, in the file's encoding), 1,000 to
+//   30,000;
 // - revisions-dialog: the Revisions dialog shown on a project of N revisions,
 //   each with its settings file, flow report and description, 10 to 2,000;
 // - groups-dialog: the Assignment Groups dialog opened and closed by OK on a
@@ -49,6 +50,7 @@
 #include <QStandardItem>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,10 +174,16 @@ double compare_csv(int rows) {
                           new QStandardItem(QString::number(i)),
                           new QStandardItem(QString::number(i * 7))});
     }
+    // The pieces the export hands to the file's writer, each read once as the
+    // write to the file would (the disk's flush is left out: it is the disk's).
+    long lines = 0;
     BENCH_CLOCK::time_point start = BENCH_CLOCK::now();
-    QString csv = mdb_compare_csv_text(&model);
+    mdb_compare_csv_write(&model, [&lines](char const* data, size_t size) {
+        lines += std::count(data, data + size, '\n');
+        return true;
+    });
     double seconds = bench_seconds_since(start);
-    return csv.count('\n') == rows + 2 ? seconds : -1;
+    return lines == rows + 2 ? seconds : -1;
 }
 
 // The descriptions file the Revisions dialog reads, one text per revision.

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,17 @@ public:
     // (may be null) tells.
     static bool write_file_atomically(FIO_PATH const& path, std::string const& content,
                                       std::string* error = nullptr, FIO_REWRITE* done = nullptr);
+    // Writes one piece of a rewrite's content after those before it; false once
+    // a piece could not be written (the pieces after it are then dropped, and
+    // their maker may stop).
+    using PUT_PIECE = std::function<bool(char const* data, size_t size)>;
+    // The same replacement with content made while it is written, so that a
+    // large content need never be held whole: `write_content` hands each piece,
+    // in order, to the writer it is given. The file is replaced only when every
+    // piece was written.
+    static bool write_file_atomically_in_pieces(
+        FIO_PATH const& path, std::function<void(PUT_PIECE const&)> const& write_content,
+        std::string* error = nullptr, FIO_REWRITE* done = nullptr);
     // The file a path names once symbolic links are followed (relative links
     // from the link's directory): the path itself when it is no link. A link
     // whose target does not exist leads to that target. False, with the reason in

@@ -257,11 +257,11 @@ std::string directory_of(FIO_PATH const& path) {
     return path.directory().empty() ? "./" : path.directory();
 }
 
-} // namespace
-
-bool fio_write_all_and_flush(int fd, std::string const& content) {
-    for (size_t done = 0; done < content.size();) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
+// Writes all of a block to an open file; false when any of it could not be
+// written (errno then tells why, or is left as it was when nothing was taken).
+bool write_all(int fd, char const* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        ssize_t n = write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -270,7 +270,13 @@ bool fio_write_all_and_flush(int fd, std::string const& content) {
         }
         done += static_cast<size_t>(n);
     }
-    return fsync(fd) == 0;
+    return true;
+}
+
+} // namespace
+
+bool fio_write_all_and_flush(int fd, std::string const& content) {
+    return write_all(fd, content.data(), content.size()) && fsync(fd) == 0;
 }
 
 bool fio_flush_directory(std::string const& directory, std::string* error) {
@@ -285,6 +291,14 @@ bool fio_flush_directory(std::string const& directory, std::string* error) {
 
 bool FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH const& path, std::string const& content,
                                             std::string* error, FIO_REWRITE* done) {
+    return write_file_atomically_in_pieces(
+        path, [&content](PUT_PIECE const& put) { put(content.data(), content.size()); }, error,
+        done);
+}
+
+bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+    FIO_PATH const& path, std::function<void(PUT_PIECE const&)> const& write_content,
+    std::string* error, FIO_REWRITE* done) {
     FIO_REWRITE ignored;
     if (done == nullptr) {
         done = &ignored;
@@ -311,10 +325,16 @@ bool FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH const& path, std::string co
     }
     int problem = fchmod(fd, mode) == 0 ? 0 : errno;
     if (problem == 0) {
-        errno = 0;
-        if (!fio_write_all_and_flush(fd, content)) {
-            problem = errno != 0 ? errno : EIO;
-        }
+        write_content([fd, &problem](char const* data, size_t size) {
+            errno = 0;
+            if (problem == 0 && !write_all(fd, data, size)) {
+                problem = errno != 0 ? errno : EIO;
+            }
+            return problem == 0;
+        });
+    }
+    if (problem == 0 && fsync(fd) != 0) {
+        problem = errno;
     }
     struct stat written;
     if (problem == 0) {

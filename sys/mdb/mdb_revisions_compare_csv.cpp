@@ -6,44 +6,97 @@
 
 #include <QFileInfo>
 #include <QStandardItem>
+#include <QStringEncoder>
 
-QString mdb_csv_field(QString const& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+#include <algorithm>
+
+namespace {
+
+// A piece is handed on once it holds this many characters. Its two buffers
+// (the lines and their bytes) stay small enough to be reused from memory the
+// heap already holds, and to stay in the caches, whatever the tree's size:
+// a text held whole, or larger buffers, make the heap grow and shrink, and pay
+// page faults that grow with the tree.
+int const PIECE_CHARACTERS = 4096;
+
+bool needs_quotes(QChar c) {
+    return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\n');
 }
 
-QString mdb_compare_csv_text(AFCQ_TREE_MODEL const* model) {
-    QString csv;
+} // namespace
+
+void mdb_append_csv_field(QString& csv, QString const& text) {
+    QChar const* begin = text.constData();
+    QChar const* end = begin + text.size();
+    QChar const* special = std::find_if(begin, end, needs_quotes);
+    if (special == end) {
+        csv += text;
+        return;
+    }
+    csv += QLatin1Char('"');
+    csv.append(begin, special - begin);
+    for (QChar const* from = special; from != end;) {
+        QChar const* quote = std::find(from, end, QLatin1Char('"'));
+        if (quote == end) {
+            csv.append(from, end - from);
+            break;
+        }
+        csv.append(from, quote + 1 - from);
+        csv += QLatin1Char('"');
+        from = quote + 1;
+    }
+    csv += QLatin1Char('"');
+}
+
+void mdb_compare_csv_write(AFCQ_TREE_MODEL const* model,
+                           std::function<bool(char const* data, size_t size)> const& put) {
+    QString lines;
+    lines.reserve(2 * PIECE_CHARACTERS);
+    // Encodes as toLocal8Bit does; each piece ends a line, so none splits a
+    // character.
+    QStringEncoder encode(QStringConverter::System, QStringEncoder::Flag::Stateless);
+    QByteArray bytes;
+    bool writing = true;
+    // Hands on the lines gathered, keeping both buffers' room for the next.
+    auto hand_on = [&]() {
+        bytes.resize(encode.requiredSpace(lines.size()));
+        char const* end = encode.appendToBuffer(bytes.data(), lines);
+        writing = put(bytes.constData(), static_cast<size_t>(end - bytes.constData()));
+        lines.resize(0);
+    };
     int columns = model->columnCount();
     for (int column = 0; column < columns; ++column) {
         QStandardItem const* header = model->horizontalHeaderItem(column);
-        csv += mdb_csv_field(header != nullptr ? header->text() : QString()) + QLatin1Char(',');
+        mdb_append_csv_field(lines, header != nullptr ? header->text() : QString());
+        lines += QLatin1Char(',');
     }
-    csv += QLatin1Char('\n');
+    lines += QLatin1Char('\n');
     QStandardItem const* root = model->invisibleRootItem();
-    model->for_each_row([&csv, columns, root](QStandardItem const* parent, int row) {
+    model->for_each_row([&](QStandardItem const* parent, int row) {
         QStandardItem const* item = parent->child(row);
-        if (item == nullptr) {
+        if (item == nullptr || !writing) {
             return;
         }
         if (parent == root || item->hasChildren()) {
-            csv += mdb_csv_field(item->text());
-            csv += QLatin1Char('\n');
-            return;
+            mdb_append_csv_field(lines, item->text());
+        } else {
+            for (int column = 0; column < columns; ++column) {
+                QStandardItem const* cell = parent->child(row, column);
+                if (cell != nullptr) {
+                    mdb_append_csv_field(lines, cell->text());
+                }
+                lines += QLatin1Char(',');
+            }
         }
-        for (int column = 0; column < columns; ++column) {
-            QStandardItem const* cell = parent->child(row, column);
-            csv += mdb_csv_field(cell != nullptr ? cell->text() : QString());
-            csv += QLatin1Char(',');
+        lines += QLatin1Char('\n');
+        if (lines.size() >= PIECE_CHARACTERS) {
+            hand_on();
         }
-        csv += QLatin1Char('\n');
     });
-    return csv;
+    if (writing && !lines.isEmpty()) {
+        hand_on();
+    }
 }
 
 bool mdb_compare_export_csv(AFCQ_TREE_MODEL const* model, QString const& chosen) {
@@ -61,11 +114,11 @@ bool mdb_compare_export_csv(AFCQ_TREE_MODEL const* model, QString const& chosen)
         }
     }
     std::string path = QFileInfo(file).absoluteFilePath().toLocal8Bit().toStdString();
-    QByteArray text = mdb_compare_csv_text(model).toLocal8Bit();
     FIO_REWRITE done;
-    bool durable = FIO_FILE_SYSTEM::write_file_atomically(
-        FIO_PATH(path), std::string(text.constData(), static_cast<size_t>(text.size())), nullptr,
-        &done);
+    bool durable = FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+        FIO_PATH(path),
+        [model](FIO_FILE_SYSTEM::PUT_PIECE const& put) { mdb_compare_csv_write(model, put); },
+        nullptr, &done);
     MSG_O* message = durable        ? MSG_MDB::O::COMPARE_REVISION_EXPORT(path.c_str())
                      : done.replaced ? MSG_MDB::O::COMPARE_REVISION_EXPORT_NOT_DURABLE(path.c_str())
                                      : MSG_MDB::O::CANT_CREATE_OR_OVERWRITE_FILE(path.c_str());

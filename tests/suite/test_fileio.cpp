@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +191,58 @@ TEST(FileIo, FailedRewriteLeavesTheOriginal) {
               1);
     EXPECT_FALSE(
         FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(workspace.path("no/dir/x.v")), "x"));
+}
+
+TEST(FileIo, RewriteInPiecesWritesThemInOrderOrKeepsTheOriginal) {
+    TEST_WORKSPACE workspace;
+    std::string file = workspace.path("big.csv");
+    test_write_file(file, "old\n");
+    std::string const piece(4000, 'x');
+    auto write_pieces = [&piece](int count, int* given) {
+        return [&piece, count, given](FIO_FILE_SYSTEM::PUT_PIECE const& put) {
+            for (int i = 0; i < count; ++i) {
+                ++*given;
+                if (!put(piece.data(), piece.size()) || !put("\n", 1)) {
+                    return;
+                }
+            }
+        };
+    };
+    int given = 0;
+    FIO_REWRITE done;
+    ASSERT_TRUE(FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+        FIO_PATH(file), write_pieces(10, &given), nullptr, &done));
+    EXPECT_TRUE(done.replaced);
+    EXPECT_EQ(done.status.size, 10 * 4001);
+    std::string expected;
+    for (int i = 0; i < 10; ++i) {
+        expected += piece + "\n";
+    }
+    EXPECT_EQ(test_read_file(file), expected);
+
+    // A write that fails part way (the file may not grow past 10,000 bytes)
+    // ends the pieces and keeps the file whole, with no temporary left.
+    test_write_file(file, "old\n");
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 10000;
+    void (*was)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    given = 0;
+    std::string reason;
+    bool written = FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+        FIO_PATH(file), write_pieces(10, &given), &reason, &done);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, was);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(done.replaced);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(given, 3);
+    EXPECT_EQ(test_read_file(file), "old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(workspace.dir()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(FileIo, ReadsWholeFilesAndRefusesOthers) {

@@ -57,6 +57,19 @@ std::vector<ROW> read_csv(QString const& text) {
     return rows;
 }
 
+// The CSV text of a tree as the export writes it, and the pieces it came in.
+QString csv_text(AFCQ_TREE_MODEL const* model, std::vector<std::string>* pieces = nullptr) {
+    std::string text;
+    mdb_compare_csv_write(model, [&text, pieces](char const* data, size_t size) {
+        text.append(data, size);
+        if (pieces != nullptr) {
+            pieces->emplace_back(data, size);
+        }
+        return true;
+    });
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QStringList children(QStandardItem const* parent) {
     QStringList texts;
     for (int row = 0; row < parent->rowCount(); ++row) {
@@ -338,7 +351,7 @@ TEST(MdbCompareCsv, FieldsFollowRfc4180AndEveryRowHasTheHeadersFieldCount) {
     group->appendRow(new QStandardItem("plain"));
     group->setChild(2, 1, new QStandardItem("x"));
 
-    QString text = mdb_compare_csv_text(&model);
+    QString text = csv_text(&model);
     EXPECT_TRUE(text.startsWith(",\"rev,a\",\"rev \"\"b\"\"\",\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\"Group, one\"\n"));
     EXPECT_TRUE(text.contains("\nplain,x,,\n")) << text.toStdString();
@@ -351,6 +364,63 @@ TEST(MdbCompareCsv, FieldsFollowRfc4180AndEveryRowHasTheHeadersFieldCount) {
     EXPECT_EQ(rows[2], ROW({"comma", "a,b", "say \"hi\"", ""}));
     EXPECT_EQ(rows[3], ROW({"line break", "", "one\ntwo\r\nthree", ""}));
     EXPECT_EQ(rows[4], ROW({"plain", "x", "", ""}));
+}
+
+TEST(MdbCompareCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
+    struct CASE {
+        char const* text;
+        char const* field;
+    } const cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"  spaces kept  ", "  spaces kept  "},
+        {"a,b", "\"a,b\""},
+        {",", "\",\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"\"\"", "\"\"\"\"\"\""},
+        {"ends in a quote\"", "\"ends in a quote\"\"\""},
+        {"one\ntwo", "\"one\ntwo\""},
+        {"cr\r", "\"cr\r\""},
+        {" \"a\", b ", "\" \"\"a\"\", b \""},
+        {"caf\u00e9 \u6e29\u5ea6", "caf\u00e9 \u6e29\u5ea6"},
+    };
+    for (CASE const& c : cases) {
+        QString csv = "x,";
+        mdb_append_csv_field(csv, QString::fromUtf8(c.text));
+        EXPECT_EQ(csv, "x," + QString::fromUtf8(c.field)) << c.text;
+    }
+}
+
+TEST(MdbCompareCsv, ALargeTreeComesInBoundedPiecesOfWholeLines) {
+    AFCQ_TREE_MODEL model(nullptr);
+    model.setHorizontalHeaderLabels({"", "a", "b"});
+    auto* group = new QStandardItem("Fitter");
+    model.appendRow(group);
+    int const rows = 20000;
+    for (int i = 0; i < rows; ++i) {
+        group->appendRow({new QStandardItem("Resource " + QString::number(i)),
+                          new QStandardItem(QString::number(i) + ",\"\u00e9\"\n"),
+                          new QStandardItem(QString::number(i * 7))});
+    }
+    std::vector<std::string> pieces;
+    std::vector<ROW> read = read_csv(csv_text(&model, &pieces));
+    ASSERT_EQ(read.size(), static_cast<size_t>(rows + 2));
+    EXPECT_EQ(read[1], ROW({"Fitter"}));
+    for (int i = 0; i < rows; i += 997) {
+        EXPECT_EQ(read[static_cast<size_t>(i + 2)],
+                  ROW({"Resource " + QString::number(i), QString::number(i) + ",\"\u00e9\"\n",
+                       QString::number(i * 7), ""}));
+    }
+    EXPECT_GT(pieces.size(), 10u);
+    for (std::string const& piece : pieces) {
+        EXPECT_EQ(piece.back(), '\n');
+        EXPECT_LT(piece.size(), 20000u);
+    }
+    // A writer that fails is given no piece after that one.
+    int given = 0;
+    mdb_compare_csv_write(&model, [&given](char const*, size_t) { return ++given < 3; });
+    EXPECT_EQ(given, 3);
 }
 
 TEST_F(MdbCompareRevisions, ExportWritesTheVisibleTab) {
