@@ -583,6 +583,54 @@ TEST_F(MdbTimeGroups, RemovingMembersTogetherRemovesWhatRemovingThemOneByOneDoes
     }
 }
 
+// A group deleted whole leaves the settings file as removing its members and
+// exceptions one by one did: a disabled member stays, and a group whose name
+// differs only in case, read together with it, loses the lines it shares.
+TEST_F(MdbTimeGroups, DeletingAGroupWritesTheLinesItAlwaysWrote) {
+    struct CASE {
+        char const* name;
+        char const* added;   // lines added to the settings file
+        char const* deleted; // the group deleted
+        std::vector<std::string> kept; // the group lines left, in file order
+    } const cases[] = {
+        {"members and an exception", "", "g1", {"MEMBER d -section_id g0"}},
+        {"a disabled member",
+         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER e -section_id g0 -disable\n", "g0",
+         {"MEMBER \"a|b*\" -section_id g1", "MEMBER c -section_id g1",
+          "EXCEPTION \"a|b2\" -section_id g1", "MEMBER e -section_id g0 -disable"}},
+        {"a group of the same name but for case",
+         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER f -section_id G0\n", "g0",
+         {"MEMBER \"a|b*\" -section_id g1", "MEMBER c -section_id g1",
+          "EXCEPTION \"a|b2\" -section_id g1"}},
+    };
+    std::string const original = test_read_file(file("gtf.tsf"));
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ACF_MANAGER::get_acf_manager()->close_project(false);
+        test_write_file(file("gtf.tsf"), original + c.added);
+        open_project();
+        {
+            MDB_TIME_GROUPS_DLG dialog(nullptr, c.deleted);
+            msg_queue_answer(MSG_ANSWER_YES);
+            msg_queue_answer(MSG_ANSWER_NO);
+            dialog.on_click_delete();
+            dialog.on_ok();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        ASSERT_TRUE(ACF_MANAGER::get_acf_manager()->write_lock(false));
+        ACF_MANAGER::get_acf_manager()->commit_files_to_disk(false, true);
+        ACF_MANAGER::get_acf_manager()->write_unlock(false);
+        std::vector<std::string> kept;
+        std::string const prefix = "set_global_assignment -name ASSIGNMENT_GROUP_";
+        std::string const text = test_read_file(file("gtf.tsf"));
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+            at += prefix.size();
+            kept.push_back(text.substr(at, text.find('\n', at) - at));
+        }
+        EXPECT_EQ(kept, c.kept) << text;
+    }
+}
+
 TEST_F(MdbTimeGroups, AnIllegalMemberIsNamedAndNothingChanges) {
     MDB_TIME_GROUPS_DLG dialog(nullptr, "g1");
     QVariantList data = combo(&dialog)->currentData().toList();
