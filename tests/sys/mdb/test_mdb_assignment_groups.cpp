@@ -165,9 +165,7 @@ TEST_F(MdbTimeGroups, EveryKindOfEditAloneIsWrittenByOk) {
     } const cases[] = {
         {"none", [](MDB_TIME_GROUPS_DLG*) {}, {"g0", "g1"}, {"a|b*", "c"}},
         {"member edited",
-         [](MDB_TIME_GROUPS_DLG* dialog) {
-             model(dialog, "member_model")->item(1)->setText("k");
-         },
+         [](MDB_TIME_GROUPS_DLG* dialog) { model(dialog, "member_model")->item(1)->setText("k"); },
          {"g0", "g1"},
          {"a|b*", "k"}},
         {"renamed",
@@ -589,17 +587,19 @@ TEST_F(MdbTimeGroups, RemovingMembersTogetherRemovesWhatRemovingThemOneByOneDoes
 TEST_F(MdbTimeGroups, DeletingAGroupWritesTheLinesItAlwaysWrote) {
     struct CASE {
         char const* name;
-        char const* added;   // lines added to the settings file
-        char const* deleted; // the group deleted
+        char const* added;             // lines added to the settings file
+        char const* deleted;           // the group deleted
         std::vector<std::string> kept; // the group lines left, in file order
     } const cases[] = {
         {"members and an exception", "", "g1", {"MEMBER d -section_id g0"}},
         {"a disabled member",
-         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER e -section_id g0 -disable\n", "g0",
+         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER e -section_id g0 -disable\n",
+         "g0",
          {"MEMBER \"a|b*\" -section_id g1", "MEMBER c -section_id g1",
           "EXCEPTION \"a|b2\" -section_id g1", "MEMBER e -section_id g0 -disable"}},
         {"a group of the same name but for case",
-         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER f -section_id G0\n", "g0",
+         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER f -section_id G0\n",
+         "g0",
          {"MEMBER \"a|b*\" -section_id g1", "MEMBER c -section_id g1",
           "EXCEPTION \"a|b2\" -section_id g1"}},
     };
@@ -628,6 +628,43 @@ TEST_F(MdbTimeGroups, DeletingAGroupWritesTheLinesItAlwaysWrote) {
             kept.push_back(text.substr(at, text.find('\n', at) - at));
         }
         EXPECT_EQ(kept, c.kept) << text;
+    }
+}
+
+// The groups as read: in the order of their names' keys, each with the
+// members and exceptions whose section identifier is its name but for case,
+// in file order, and no assignment of another kind under that name.
+TEST_F(MdbTimeGroups, ReadingGivesEachGroupItsOwnKindsInFileOrder) {
+    auto const line = [](char const* name, char const* value, char const* group) {
+        return std::string("set_global_assignment -name ") + name + " " + value + " -section_id " +
+               group + "\n";
+    };
+    struct CASE {
+        char const* name;
+        std::string added; // lines added to the settings file
+        std::vector<MDB_TIME_GROUP> groups;
+    } const cases[] = {
+        {"as the fixture holds them", "", {{"g1", {"a|b*", "c"}, {"a|b2"}}, {"g0", {"d"}, {}}}},
+        {"kinds interleaved, and another kind under a group's name",
+         line("ASSIGNMENT_GROUP_EXCEPTION", "x1", "g2") +
+             line("ASSIGNMENT_GROUP_MEMBER", "m1", "g2") +
+             line("EDA_TEST_BENCH_FILE", "tb.v", "g2") +
+             line("ASSIGNMENT_GROUP_EXCEPTION", "x0", "g0") +
+             line("ASSIGNMENT_GROUP_MEMBER", "m0", "g2"),
+         {{"g1", {"a|b*", "c"}, {"a|b2"}}, {"g2", {"m1", "m0"}, {"x1"}}, {"g0", {"d"}, {"x0"}}}},
+        {"a name written in two cases",
+         line("ASSIGNMENT_GROUP_MEMBER", "m2", "G0") + line("ASSIGNMENT_GROUP_MEMBER", "m3", "g0"),
+         {{"g1", {"a|b*", "c"}, {"a|b2"}},
+          {"g0", {"d", "m2", "m3"}, {}},
+          {"G0", {"d", "m2", "m3"}, {}}}},
+    };
+    std::string const original = test_read_file(file("gtf.tsf"));
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ACF_MANAGER::get_acf_manager()->close_project(false);
+        test_write_file(file("gtf.tsf"), original + c.added);
+        open_project();
+        EXPECT_EQ(stored(), c.groups);
     }
 }
 
