@@ -71,6 +71,17 @@ protected:
                 ->click();
         });
     }
+    // The project opened again on the fixture's settings file followed by
+    // `added`.
+    void reopen_with_added(std::string const& added) {
+        if (m_original.empty()) {
+            m_original = test_read_file(file("gtf.tsf"));
+        }
+        ACF_MANAGER::get_acf_manager()->close_project(false);
+        test_write_file(file("gtf.tsf"), m_original + added);
+        open_project();
+    }
+    std::string m_original;
     // The groups as the settings hold them.
     static std::vector<MDB_TIME_GROUP> stored() {
         std::vector<MDB_TIME_GROUP> groups;
@@ -437,12 +448,9 @@ TEST_F(MdbTimeGroups, OkAfterAnOutsideChangeKeepsItAndWritesNothing) {
          },
          {"d", "outside"}},
     };
-    std::string const original = test_read_file(file("gtf.tsf"));
     for (CASE const& c : cases) {
         SCOPED_TRACE(c.name);
-        ACF_MANAGER::get_acf_manager()->close_project(false);
-        test_write_file(file("gtf.tsf"), original);
-        open_project();
+        reopen_with_added("");
         msg_log_clear();
         MDB_TIME_GROUPS_DLG dialog(nullptr, "g1");
         answer_with("e");
@@ -603,12 +611,9 @@ TEST_F(MdbTimeGroups, DeletingAGroupWritesTheLinesItAlwaysWrote) {
          {"MEMBER \"a|b*\" -section_id g1", "MEMBER c -section_id g1",
           "EXCEPTION \"a|b2\" -section_id g1"}},
     };
-    std::string const original = test_read_file(file("gtf.tsf"));
     for (CASE const& c : cases) {
         SCOPED_TRACE(c.name);
-        ACF_MANAGER::get_acf_manager()->close_project(false);
-        test_write_file(file("gtf.tsf"), original + c.added);
-        open_project();
+        reopen_with_added(c.added);
         {
             MDB_TIME_GROUPS_DLG dialog(nullptr, c.deleted);
             msg_queue_answer(MSG_ANSWER_YES);
@@ -658,12 +663,9 @@ TEST_F(MdbTimeGroups, ReadingGivesEachGroupItsOwnKindsInFileOrder) {
           {"g0", {"d", "m2", "m3"}, {}},
           {"G0", {"d", "m2", "m3"}, {}}}},
     };
-    std::string const original = test_read_file(file("gtf.tsf"));
     for (CASE const& c : cases) {
         SCOPED_TRACE(c.name);
-        ACF_MANAGER::get_acf_manager()->close_project(false);
-        test_write_file(file("gtf.tsf"), original + c.added);
-        open_project();
+        reopen_with_added(c.added);
         EXPECT_EQ(stored(), c.groups);
     }
 }
