@@ -11,40 +11,34 @@
 
 namespace {
 
-// The values of one kind of every group's assignments, per group in the
-// order found; one walk of the revision for all the groups.
-std::vector<std::vector<std::string>> read_values(ACF_MANAGER* acf_mgr,
-                                                  std::vector<std::string> const& groups,
-                                                  ACF_VARIABLE_TYPE_ENUM variable) {
-    ACF_MGR_INPUT_PARAMETERS query;
-    query.set_variable_type(variable);
-    std::vector<ACF_REVISION_MANAGER::ASSIGNMENT_LIST> found;
-    acf_mgr->get_global_assignment_colls(&query, groups, &found);
-    std::vector<std::vector<std::string>> values(groups.size());
-    for (size_t group = 0; group < found.size() && group < groups.size(); ++group) {
-        for (ACF_ASSIGNMENT* asgn : found[group]) {
-            char const* value = asgn != nullptr ? asgn->get_value(false) : nullptr;
-            if (value != nullptr) {
-                values[group].emplace_back(value);
-            }
-        }
-    }
-    return values;
-}
-
-// Every group as the settings hold it; the caller holds a lock.
+// Every group as the settings hold it; the caller holds a lock. The members
+// and exceptions of every group come from one walk of the revision in file
+// order, for any variable, each then kept by its kind: a walk per kind cost
+// a walk more of every assignment, and a sort of each kind's.
 std::vector<MDB_TIME_GROUP> read_groups(ACF_MANAGER* acf_mgr) {
     ACF_MANAGER::STRING_LIST listed;
     acf_mgr->get_list_of_section_identifiers(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &listed,
                                              "");
     std::vector<std::string> const names(listed.begin(), listed.end());
-    std::vector<std::vector<std::string>> members =
-        read_values(acf_mgr, names, ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER);
-    std::vector<std::vector<std::string>> exceptions =
-        read_values(acf_mgr, names, ACF_VARIABLE_TYPE_TIMEGROUP_EXCEPTION);
-    std::vector<MDB_TIME_GROUP> groups;
+    ACF_MGR_INPUT_PARAMETERS any_variable;
+    std::vector<ACF_REVISION_MANAGER::ASSIGNMENT_LIST> found;
+    acf_mgr->get_global_assignment_colls(&any_variable, names, &found);
+    found.resize(names.size());
+    std::vector<MDB_TIME_GROUP> groups(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        groups.push_back({names[i], std::move(members[i]), std::move(exceptions[i])});
+        MDB_TIME_GROUP& group = groups[i];
+        group.name = names[i];
+        for (ACF_ASSIGNMENT* asgn : found[i]) {
+            char const* value = asgn != nullptr ? asgn->get_value(false) : nullptr;
+            if (value == nullptr) {
+                continue;
+            }
+            if (asgn->get_type() == ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER) {
+                group.members.emplace_back(value);
+            } else if (asgn->get_type() == ACF_VARIABLE_TYPE_TIMEGROUP_EXCEPTION) {
+                group.exceptions.emplace_back(value);
+            }
+        }
     }
     return groups;
 }

@@ -646,12 +646,12 @@ void ACF_ASGN_STORAGE::remove_matches(std::vector<ACF_ASSIGNMENT*> const& matche
 }
 
 void ACF_ASGN_STORAGE::remove_global_assignments(
-    std::vector<ACF_MGR_INPUT_PARAMETERS> const& queries, ACF_ASGN_SEARCH_FILTER const& filter,
-    ACF_ASSIGNMENT_LIST* coll) {
+    std::vector<ACF_MGR_INPUT_PARAMETERS const*> const& queries,
+    ACF_ASGN_SEARCH_FILTER const& filter, ACF_ASSIGNMENT_LIST* coll) {
     if (!ACF_REQUIRE(coll != NULL) || !have_manager_storage() || queries.empty()) {
         return;
     }
-    ACF_VARIABLE_TYPE_ENUM const type = queries.front().get_variable_type();
+    ACF_VARIABLE_TYPE_ENUM const type = queries.front()->get_variable_type();
     bool const case_sensitive = is_case_sensitive(type);
     // A query is found by its section identifier and value as the match
     // compares them; one without a value by its section identifier alone.
@@ -671,10 +671,11 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
     std::unordered_map<std::string, std::vector<size_t>> by_key;
     by_key.reserve(queries.size());
     for (size_t i = 0; i < queries.size(); ++i) {
-        if (!ACF_REQUIRE(queries[i].get_variable_type() == type && type != ACF_VARIABLE_TYPE_NONE)) {
+        if (!ACF_REQUIRE(queries[i]->get_variable_type() == type &&
+                         type != ACF_VARIABLE_TYPE_NONE)) {
             return;
         }
-        init_and_clean_local_parameters_from(&queries[i], true, false);
+        init_and_clean_local_parameters_from(queries[i], true, false);
         ACF_MGR_INPUT_PARAMETERS const& params = *m_working_parameters;
         char const* value = params.get_value_string();
         by_key[key_of(params.get_section_identifier(),
@@ -685,7 +686,7 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
         auto found = by_key.find(key);
         return found != by_key.end() &&
                std::any_of(found->second.begin(), found->second.end(), [&](size_t i) {
-                   init_and_clean_local_parameters_from(&queries[i], true, false);
+                   init_and_clean_local_parameters_from(queries[i], true, false);
                    ACF_MGR_INPUT_PARAMETERS* params = m_working_parameters;
                    return (!params->get_skip_non_defaults() || asgn->is_default_value()) &&
                           does_assignment_match(asgn, params, filter, true, false, true, false);

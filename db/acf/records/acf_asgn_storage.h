@@ -163,7 +163,7 @@ public:
     // queries of one variable that each name a value (any, when empty): the
     // variable's assignments walked once, each query found by its section
     // identifier and value, so that many queries cost one walk.
-    void remove_global_assignments(std::vector<ACF_MGR_INPUT_PARAMETERS> const& queries,
+    void remove_global_assignments(std::vector<ACF_MGR_INPUT_PARAMETERS const*> const& queries,
                                    ACF_ASGN_SEARCH_FILTER const& filter, ACF_ASSIGNMENT_LIST* coll);
     void remove_assignment_or_set_to_default(ACF_ASSIGNMENT* asgn);
     // Entity-name counts and, with cascade, the assignments an IP file brought.

@@ -12,7 +12,9 @@
 #include "suite/general/gen.h"
 
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 MEM_UNIT_INITIALIZER(ACF);
 
@@ -143,6 +145,10 @@ void ACF_ASGN_STORAGE::get_list_of_section_identifiers(
     }
     std::string const entity = trimmed(entity_name);
     ACF_ASGN_SEARCH_FILTER const any;
+    // The identifiers met so far, as their assignments hold them: entering
+    // one met again in the map built a string for each of its assignments
+    // (every member of an assignment group after the first).
+    std::unordered_set<std::string_view> met;
     walk_keys(whole_key_index(), [&](ACF_ASSIGNMENT const* asgn) {
         char const* section_id = asgn->get_section_identifier();
         if (asgn->is_removed() || gen_is_empty_string(section_id) ||
@@ -154,7 +160,8 @@ void ACF_ASGN_STORAGE::get_list_of_section_identifiers(
             (gen_is_empty_string(asgn->get_entity_name()) || entity != asgn->get_entity_name())) {
             return true;
         }
-        if (duplicate_section_identifiers_map->emplace(section_id, 1).second) {
+        if (met.insert(section_id).second &&
+            duplicate_section_identifiers_map->emplace(section_id, 1).second) {
             section_identifiers_list->push_back(section_id);
         }
         return true;

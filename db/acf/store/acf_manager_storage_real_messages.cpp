@@ -17,6 +17,7 @@
 #include "suite/general/gen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 MEM_UNIT_INITIALIZER(ACF);
@@ -285,16 +286,19 @@ void ACF_MANAGER_STORAGE_REAL::get_tcl_set_command(ACF_MGR_INPUT_PARAMETERS* inp
 // Queries and the general removal
 // ---------------------------------------------------------------------------
 
-void acf_remove_post_dot_characters_from_value_string_if_needed(ACF_MGR_INPUT_PARAMETERS& record) {
+// Whether the record's value is an integer's written with a dot, whose
+// characters from the dot on are removed.
+static bool has_post_dot_characters_to_remove(ACF_MGR_INPUT_PARAMETERS const& record) {
     char const* value = record.get_value_string();
-    if (record.get_variable_type() == ACF_VARIABLE_TYPE_NONE || gen_is_empty_string(value) ||
-        acf_get_value_type(record.get_variable_type()) != ACF_VALUE_TYPE_INT) {
-        return;
-    }
-    std::string text = value;
-    size_t dot = text.find('.');
-    if (dot != std::string::npos) {
-        text.erase(dot);
+    return record.get_variable_type() != ACF_VARIABLE_TYPE_NONE && !gen_is_empty_string(value) &&
+           acf_get_value_type(record.get_variable_type()) == ACF_VALUE_TYPE_INT &&
+           std::strchr(value, '.') != nullptr;
+}
+
+void acf_remove_post_dot_characters_from_value_string_if_needed(ACF_MGR_INPUT_PARAMETERS& record) {
+    if (has_post_dot_characters_to_remove(record)) {
+        std::string text = record.get_value_string();
+        text.erase(text.find('.'));
         record.set_value_string(text.c_str());
     }
 }
@@ -474,7 +478,8 @@ bool ACF_MANAGER_STORAGE_REAL::remove_global_assignments(
     for (size_t i = 0; i < queries.size(); ++i) {
         ACF_MGR_INPUT_PARAMETERS const& given = queries[i];
         ACF_VARIABLE_TYPE_ENUM variable = given.get_variable_type();
-        if (variable == ACF_VARIABLE_TYPE_NONE && !gen_is_empty_string(given.get_variable_string())) {
+        if (variable == ACF_VARIABLE_TYPE_NONE &&
+            !gen_is_empty_string(given.get_variable_string())) {
             variable = acf_user_name_to_variable_type_enum(given.get_variable_string());
         }
         char const* section_id = effective_section_id(variable, given.get_section_identifier());
@@ -490,14 +495,27 @@ bool ACF_MANAGER_STORAGE_REAL::remove_global_assignments(
         by_variable[variable].push_back(i);
     }
     for (auto const& variable : by_variable) {
-        std::vector<ACF_MGR_INPUT_PARAMETERS> prepared;
+        // A query that preparing leaves as it is goes as given: a copy of every
+        // query (some 400 bytes each) made Delete All of many assignment groups
+        // fault in tens of fresh megabytes a second time.
+        std::vector<ACF_MGR_INPUT_PARAMETERS> copies;
+        copies.reserve(variable.second.size());
+        std::vector<ACF_MGR_INPUT_PARAMETERS const*> prepared;
         prepared.reserve(variable.second.size());
         for (size_t i : variable.second) {
-            ACF_MGR_INPUT_PARAMETERS& query = prepared.emplace_back(queries[i]);
+            ACF_MGR_INPUT_PARAMETERS const& given = queries[i];
+            char const* section_id = given.get_section_identifier();
+            char const* effective = effective_section_id(variable.first, section_id);
+            if (given.get_variable_type() == variable.first && effective == section_id &&
+                !has_post_dot_characters_to_remove(given)) {
+                prepared.push_back(&given);
+                continue;
+            }
+            ACF_MGR_INPUT_PARAMETERS& query = copies.emplace_back(given);
             query.set_variable_type(variable.first);
-            query.set_section_identifier(
-                effective_section_id(variable.first, queries[i].get_section_identifier()));
+            query.set_section_identifier(effective);
             acf_remove_post_dot_characters_from_value_string_if_needed(query);
+            prepared.push_back(&query);
         }
         ASSIGNMENT_LIST removed;
         m_asgn_storage->remove_global_assignments(prepared, current_filter(), &removed);

@@ -71,6 +71,17 @@ protected:
                 ->click();
         });
     }
+    // The project opened again on the fixture's settings file followed by
+    // `added`.
+    void reopen_with_added(std::string const& added) {
+        if (m_original.empty()) {
+            m_original = test_read_file(file("gtf.tsf"));
+        }
+        ACF_MANAGER::get_acf_manager()->close_project(false);
+        test_write_file(file("gtf.tsf"), m_original + added);
+        open_project();
+    }
+    std::string m_original;
     // The groups as the settings hold them.
     static std::vector<MDB_TIME_GROUP> stored() {
         std::vector<MDB_TIME_GROUP> groups;
@@ -165,9 +176,7 @@ TEST_F(MdbTimeGroups, EveryKindOfEditAloneIsWrittenByOk) {
     } const cases[] = {
         {"none", [](MDB_TIME_GROUPS_DLG*) {}, {"g0", "g1"}, {"a|b*", "c"}},
         {"member edited",
-         [](MDB_TIME_GROUPS_DLG* dialog) {
-             model(dialog, "member_model")->item(1)->setText("k");
-         },
+         [](MDB_TIME_GROUPS_DLG* dialog) { model(dialog, "member_model")->item(1)->setText("k"); },
          {"g0", "g1"},
          {"a|b*", "k"}},
         {"renamed",
@@ -439,12 +448,9 @@ TEST_F(MdbTimeGroups, OkAfterAnOutsideChangeKeepsItAndWritesNothing) {
          },
          {"d", "outside"}},
     };
-    std::string const original = test_read_file(file("gtf.tsf"));
     for (CASE const& c : cases) {
         SCOPED_TRACE(c.name);
-        ACF_MANAGER::get_acf_manager()->close_project(false);
-        test_write_file(file("gtf.tsf"), original);
-        open_project();
+        reopen_with_added("");
         msg_log_clear();
         MDB_TIME_GROUPS_DLG dialog(nullptr, "g1");
         answer_with("e");
@@ -580,6 +586,87 @@ TEST_F(MdbTimeGroups, RemovingMembersTogetherRemovesWhatRemovingThemOneByOneDoes
         auto one_by_one = after(removal, false);
         EXPECT_EQ(after(removal, true), one_by_one) << removal.front().first << removal.size();
         EXPECT_EQ(one_by_one.first != all, one_by_one.second) << removal.size();
+    }
+}
+
+// A group deleted whole leaves the settings file as removing its members and
+// exceptions one by one did: a disabled member stays, and a group whose name
+// differs only in case, read together with it, loses the lines it shares.
+TEST_F(MdbTimeGroups, DeletingAGroupWritesTheLinesItAlwaysWrote) {
+    struct CASE {
+        char const* name;
+        char const* added;             // lines added to the settings file
+        char const* deleted;           // the group deleted
+        std::vector<std::string> kept; // the group lines left, in file order
+    } const cases[] = {
+        {"members and an exception", "", "g1", {"MEMBER d -section_id g0"}},
+        {"a disabled member",
+         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER e -section_id g0 -disable\n",
+         "g0",
+         {"MEMBER \"a|b*\" -section_id g1", "MEMBER c -section_id g1",
+          "EXCEPTION \"a|b2\" -section_id g1", "MEMBER e -section_id g0 -disable"}},
+        {"a group of the same name but for case",
+         "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER f -section_id G0\n",
+         "g0",
+         {"MEMBER \"a|b*\" -section_id g1", "MEMBER c -section_id g1",
+          "EXCEPTION \"a|b2\" -section_id g1"}},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen_with_added(c.added);
+        {
+            MDB_TIME_GROUPS_DLG dialog(nullptr, c.deleted);
+            msg_queue_answer(MSG_ANSWER_YES);
+            msg_queue_answer(MSG_ANSWER_NO);
+            dialog.on_click_delete();
+            dialog.on_ok();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        ASSERT_TRUE(ACF_MANAGER::get_acf_manager()->write_lock(false));
+        ACF_MANAGER::get_acf_manager()->commit_files_to_disk(false, true);
+        ACF_MANAGER::get_acf_manager()->write_unlock(false);
+        std::vector<std::string> kept;
+        std::string const prefix = "set_global_assignment -name ASSIGNMENT_GROUP_";
+        std::string const text = test_read_file(file("gtf.tsf"));
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+            at += prefix.size();
+            kept.push_back(text.substr(at, text.find('\n', at) - at));
+        }
+        EXPECT_EQ(kept, c.kept) << text;
+    }
+}
+
+// The groups as read: in the order of their names' keys, each with the
+// members and exceptions whose section identifier is its name but for case,
+// in file order, and no assignment of another kind under that name.
+TEST_F(MdbTimeGroups, ReadingGivesEachGroupItsOwnKindsInFileOrder) {
+    auto const line = [](char const* name, char const* value, char const* group) {
+        return std::string("set_global_assignment -name ") + name + " " + value + " -section_id " +
+               group + "\n";
+    };
+    struct CASE {
+        char const* name;
+        std::string added; // lines added to the settings file
+        std::vector<MDB_TIME_GROUP> groups;
+    } const cases[] = {
+        {"as the fixture holds them", "", {{"g1", {"a|b*", "c"}, {"a|b2"}}, {"g0", {"d"}, {}}}},
+        {"kinds interleaved, and another kind under a group's name",
+         line("ASSIGNMENT_GROUP_EXCEPTION", "x1", "g2") +
+             line("ASSIGNMENT_GROUP_MEMBER", "m1", "g2") +
+             line("EDA_TEST_BENCH_FILE", "tb.v", "g2") +
+             line("ASSIGNMENT_GROUP_EXCEPTION", "x0", "g0") +
+             line("ASSIGNMENT_GROUP_MEMBER", "m0", "g2"),
+         {{"g1", {"a|b*", "c"}, {"a|b2"}}, {"g2", {"m1", "m0"}, {"x1"}}, {"g0", {"d"}, {"x0"}}}},
+        {"a name written in two cases",
+         line("ASSIGNMENT_GROUP_MEMBER", "m2", "G0") + line("ASSIGNMENT_GROUP_MEMBER", "m3", "g0"),
+         {{"g1", {"a|b*", "c"}, {"a|b2"}},
+          {"g0", {"d", "m2", "m3"}, {}},
+          {"G0", {"d", "m2", "m3"}, {}}}},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen_with_added(c.added);
+        EXPECT_EQ(stored(), c.groups);
     }
 }
 
