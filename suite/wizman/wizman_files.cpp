@@ -52,6 +52,12 @@ bool wizman_read_regular_file(std::string const& path, std::string& text, std::s
             break;
         }
         text.append(buffer, static_cast<size_t>(n));
+        // Once the size the file had when opened has been read, a further
+        // read would only find its end: a scan of many small files is spared
+        // one call per file. A file that grew meanwhile is read on to its end.
+        if (st.st_size > 0 && text.size() == static_cast<size_t>(st.st_size)) {
+            break;
+        }
     }
     if (!ok) {
         why = std::string("cannot be read: ") + std::strerror(errno);

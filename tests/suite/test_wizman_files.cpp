@@ -77,6 +77,26 @@ TEST(WizmanFiles, ReadsOnlyRegularFilesAndNeverWaits) {
     EXPECT_EQ(text, "// --");
 }
 
+TEST(WizmanFiles, ReadsEveryByteWhateverTheSizeTheFileReports) {
+    TEST_WORKSPACE workspace;
+    std::string const big = std::string(200000, 'x') + "end\n";
+    test_write_file(workspace.path("empty.v"), "");
+    test_write_file(workspace.path("small.v"), "module m;\n");
+    test_write_file(workspace.path("big.v"), big);
+    std::string text;
+    std::string why;
+    ASSERT_TRUE(wizman_read_regular_file(workspace.path("empty.v"), text, why)) << why;
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(wizman_read_regular_file(workspace.path("small.v"), text, why)) << why;
+    EXPECT_EQ(text, "module m;\n");
+    ASSERT_TRUE(wizman_read_regular_file(workspace.path("big.v"), text, why)) << why;
+    EXPECT_EQ(text, big);
+    // A regular file that reports no size but has text is read to its end.
+    ASSERT_TRUE(wizman_read_regular_file("/proc/self/status", text, why)) << why;
+    EXPECT_NE(text.find("Name:"), std::string::npos);
+    EXPECT_NE(text.find("Pid:"), std::string::npos);
+}
+
 TEST(WizmanFiles, HeaderIsReadFromABoundedStart) {
     TEST_WORKSPACE workspace;
     std::string const mark = "// -- VestaWizard variation file\n";
