@@ -80,16 +80,21 @@ void wizman_recover_directory(std::string const& directory) {
 }
 
 void wizman_recover_tree(std::string const& directory, WIZMAN_TREE_VISITOR const& visitor) {
-    {
-        WIZMAN_DIRECTORY_LOCK lock(directory);
-        if (lock.locked()) {
-            wizman_recover_directory(directory);
-        }
-    }
     std::vector<FIO_DIRECTORY_ENTRY> entries;
     std::string why;
-    if (!FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries, &why) &&
-        visitor.unreadable) {
+    bool listed = false;
+    {
+        // One listing serves the recovery and the visitor, unless the
+        // recovery changed the directory.
+        WIZMAN_DIRECTORY_LOCK lock(directory);
+        listed = FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries, &why);
+        if (listed && lock.locked() &&
+            fio_recover_listed_directory(WIZARD_WORK_FILES, directory, entries)) {
+            entries.clear();
+            listed = FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries, &why);
+        }
+    }
+    if (!listed && visitor.unreadable) {
         visitor.unreadable(directory, why);
     }
     for (FIO_DIRECTORY_ENTRY const& entry : entries) {

@@ -198,6 +198,28 @@ TEST(WizmanFiles, TreeRecoveryReachesNestedFolders) {
     EXPECT_TRUE(work_files(workspace.path("a/b")).empty());
 }
 
+// The files shown are those recovery left: no work file of a killed run.
+TEST(WizmanFiles, TreeWalkShowsEachFolderAsRecoveryLeftIt) {
+    TEST_WORKSPACE workspace;
+    std::string const dir = workspace.dir();
+    std::filesystem::create_directories(workspace.path("clean"));
+    test_write_file(workspace.path("clean/a.v"), "a");
+    std::filesystem::create_directories(workspace.path("killed"));
+    std::string const v = workspace.path("killed/core.v");
+    test_write_file(v, "old v");
+    test_write_file(workspace.path("killed/core.tip"), "old tip");
+    test_write_file(workspace.path("killed/.core.v.vwz-new0"), "new v");
+    link(v.c_str(), workspace.path("killed/.core.v.vwz-old0").c_str());
+    test_write_file(workspace.path("killed/.core_BAK.v.vwz-tmp"), "half a backup");
+
+    std::vector<std::string> shown;
+    WIZMAN_TREE_VISITOR visitor;
+    visitor.file = [&](std::string const& path) { shown.push_back(path.substr(dir.size())); };
+    wizman_recover_tree(dir, visitor);
+    EXPECT_EQ(shown, (std::vector<std::string>{"/clean/a.v", "/killed/core.tip", "/killed/core.v"}));
+    EXPECT_EQ(test_read_file(v), "old v");
+}
+
 TEST(WizmanFiles, CreatedFileIsWholeAndNeverReplacesOne) {
     TEST_WORKSPACE workspace;
     std::string const backup = workspace.path("core_BAK.v");
