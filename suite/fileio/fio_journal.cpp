@@ -208,9 +208,13 @@ bool fio_create_file(FIO_WORK_FILES const& names, std::string const& path,
 
 void fio_recover_directory(FIO_WORK_FILES const& names, std::string const& directory) {
     std::vector<FIO_DIRECTORY_ENTRY> entries;
-    if (!FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries)) {
-        return;
+    if (FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries)) {
+        fio_recover_listed_directory(names, directory, entries);
     }
+}
+
+bool fio_recover_listed_directory(FIO_WORK_FILES const& names, std::string const& directory,
+                                  std::vector<FIO_DIRECTORY_ENTRY> const& entries) {
     std::string const journal_suffix = std::string(names.mark) + JOURNAL;
     std::vector<std::string> journals;
     std::vector<std::string> work_files;
@@ -226,6 +230,7 @@ void fio_recover_directory(FIO_WORK_FILES const& names, std::string const& direc
     for (std::string const& file : work_files) {
         unlink(file.c_str());
     }
+    return !journals.empty() || !work_files.empty();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 // renames all happened, and removes every work file of that mark.
 #pragma once
 
+#include "suite/fileio/fio.h"
 #include "suite/fileio/fio_lock.h"
 
 #include <functional>
@@ -45,6 +46,10 @@ bool fio_create_file(FIO_WORK_FILES const& names, std::string const& path,
 // `directory` and removes their work files. The caller holds the directory
 // locked.
 void fio_recover_directory(FIO_WORK_FILES const& names, std::string const& directory);
+// The same from a listing of `directory` made under the lock; true when it
+// found work files, so that the listing no longer shows the directory as it is.
+bool fio_recover_listed_directory(FIO_WORK_FILES const& names, std::string const& directory,
+                                  std::vector<FIO_DIRECTORY_ENTRY> const& entries);
 
 // Moving new files into their places as one, from a work folder on their file
 // system: after a failure, or a kill once the next process recovered the work

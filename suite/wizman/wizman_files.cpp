@@ -52,6 +52,12 @@ bool wizman_read_regular_file(std::string const& path, std::string& text, std::s
             break;
         }
         text.append(buffer, static_cast<size_t>(n));
+        // Once the size the file had when opened has been read, a further
+        // read would only find its end: a scan of many small files is spared
+        // one call per file. A file that grew meanwhile is read on to its end.
+        if (st.st_size > 0 && text.size() == static_cast<size_t>(st.st_size)) {
+            break;
+        }
     }
     if (!ok) {
         why = std::string("cannot be read: ") + std::strerror(errno);
@@ -74,16 +80,21 @@ void wizman_recover_directory(std::string const& directory) {
 }
 
 void wizman_recover_tree(std::string const& directory, WIZMAN_TREE_VISITOR const& visitor) {
-    {
-        WIZMAN_DIRECTORY_LOCK lock(directory);
-        if (lock.locked()) {
-            wizman_recover_directory(directory);
-        }
-    }
     std::vector<FIO_DIRECTORY_ENTRY> entries;
     std::string why;
-    if (!FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries, &why) &&
-        visitor.unreadable) {
+    bool listed = false;
+    {
+        // One listing serves the recovery and the visitor, unless the
+        // recovery changed the directory.
+        WIZMAN_DIRECTORY_LOCK lock(directory);
+        listed = FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries, &why);
+        if (listed && lock.locked() &&
+            fio_recover_listed_directory(WIZARD_WORK_FILES, directory, entries)) {
+            entries.clear();
+            listed = FIO_FILE_SYSTEM::list_directory(FIO_PATH(directory), entries, &why);
+        }
+    }
+    if (!listed && visitor.unreadable) {
         visitor.unreadable(directory, why);
     }
     for (FIO_DIRECTORY_ENTRY const& entry : entries) {

@@ -77,6 +77,26 @@ TEST(WizmanFiles, ReadsOnlyRegularFilesAndNeverWaits) {
     EXPECT_EQ(text, "// --");
 }
 
+TEST(WizmanFiles, ReadsEveryByteWhateverTheSizeTheFileReports) {
+    TEST_WORKSPACE workspace;
+    std::string const big = std::string(200000, 'x') + "end\n";
+    test_write_file(workspace.path("empty.v"), "");
+    test_write_file(workspace.path("small.v"), "module m;\n");
+    test_write_file(workspace.path("big.v"), big);
+    std::string text;
+    std::string why;
+    ASSERT_TRUE(wizman_read_regular_file(workspace.path("empty.v"), text, why)) << why;
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(wizman_read_regular_file(workspace.path("small.v"), text, why)) << why;
+    EXPECT_EQ(text, "module m;\n");
+    ASSERT_TRUE(wizman_read_regular_file(workspace.path("big.v"), text, why)) << why;
+    EXPECT_EQ(text, big);
+    // A regular file that reports no size but has text is read to its end.
+    ASSERT_TRUE(wizman_read_regular_file("/proc/self/status", text, why)) << why;
+    EXPECT_NE(text.find("Name:"), std::string::npos);
+    EXPECT_NE(text.find("Pid:"), std::string::npos);
+}
+
 TEST(WizmanFiles, HeaderIsReadFromABoundedStart) {
     TEST_WORKSPACE workspace;
     std::string const mark = "// -- VestaWizard variation file\n";
@@ -176,6 +196,28 @@ TEST(WizmanFiles, TreeRecoveryReachesNestedFolders) {
     wizman_recover_tree(workspace.dir());
     EXPECT_TRUE(work_files(workspace.path("a")).empty());
     EXPECT_TRUE(work_files(workspace.path("a/b")).empty());
+}
+
+// The files shown are those recovery left: no work file of a killed run.
+TEST(WizmanFiles, TreeWalkShowsEachFolderAsRecoveryLeftIt) {
+    TEST_WORKSPACE workspace;
+    std::string const dir = workspace.dir();
+    std::filesystem::create_directories(workspace.path("clean"));
+    test_write_file(workspace.path("clean/a.v"), "a");
+    std::filesystem::create_directories(workspace.path("killed"));
+    std::string const v = workspace.path("killed/core.v");
+    test_write_file(v, "old v");
+    test_write_file(workspace.path("killed/core.tip"), "old tip");
+    test_write_file(workspace.path("killed/.core.v.vwz-new0"), "new v");
+    link(v.c_str(), workspace.path("killed/.core.v.vwz-old0").c_str());
+    test_write_file(workspace.path("killed/.core_BAK.v.vwz-tmp"), "half a backup");
+
+    std::vector<std::string> shown;
+    WIZMAN_TREE_VISITOR visitor;
+    visitor.file = [&](std::string const& path) { shown.push_back(path.substr(dir.size())); };
+    wizman_recover_tree(dir, visitor);
+    EXPECT_EQ(shown, (std::vector<std::string>{"/clean/a.v", "/killed/core.tip", "/killed/core.v"}));
+    EXPECT_EQ(test_read_file(v), "old v");
 }
 
 TEST(WizmanFiles, CreatedFileIsWholeAndNeverReplacesOne) {
