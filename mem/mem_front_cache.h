@@ -118,7 +118,7 @@ struct MEM_FRONT_CACHE {
             if (s == nullptr) {
                 return nullptr;
             }
-            needed = s->blocks[s->count - 1]->m_size;
+            needed = size_in(*s, s->blocks[s->count - 1]);
         }
         if (s->count == 0) {
             return nullptr;
@@ -141,7 +141,7 @@ struct MEM_FRONT_CACHE {
         for (STACK& s : m_stacks) {
             uint32_t n = all ? s.count : s.count - s.count / 2;
             for (uint32_t i = 0; i < n; ++i) {
-                size_t block_size = s.blocks[i]->m_size;
+                size_t block_size = size_in(s, s.blocks[i]);
                 m_bytes -= block_size;
                 take(s.blocks[i], block_size);
             }
@@ -165,6 +165,18 @@ private:
     // at or below it.
     static size_t medium_step(size_t block_size) {
         return (size_t(1) << (63 - __builtin_clzll(block_size))) / 8;
+    }
+    // The size of a block of stack s: the stack's own size for a small one;
+    // for a medium one its header's, when that lies in the stack's range, else
+    // 0, which no block has. (The segment checks the header against the size
+    // when it takes the block, so a broken header is reported.)
+    size_t size_in(STACK const& s, MEM_BLOCK const* block) const {
+        size_t stack_size = static_cast<size_t>(&s - m_stacks + 1) * 16;
+        if (stack_size < MEDIUM_BLOCK) {
+            return stack_size;
+        }
+        size_t size = block->m_size;
+        return stack_size_of(size) == stack_size ? size : 0;
     }
     // The stack a medium request takes its block from, or null (see pop).
     STACK* medium_stack_for(size_t needed) {

@@ -933,6 +933,15 @@ TEST_F(OwnHeapDeathTest, CorruptionIsReportedAndEndsTheProcess) {
              allocate(1480);
          },
          "Free memory corrupted at"},
+        {"cached medium block's size overwritten, found when reused",
+         [] {
+             mem_do_segment_validation = false;
+             void* p = allocate(1500);
+             release(p);
+             header_of(p)->m_size = 2000; // another range's size
+             allocate(1500);
+         },
+         "block->m_size == block_size"},
         {"cached block written, found when flushed",
          [] {
              mem_do_segment_validation = false;
