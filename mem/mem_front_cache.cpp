@@ -128,15 +128,20 @@ void* MEM_SEGMENT_INTERNAL::allocate_cached(size_t size, MEM_TRACKER_DATA* track
         flush_front_cache();
         return nullptr;
     }
-    size_t block_size = mem_block_size_for(size);
-    if (!MEM_FRONT_CACHE::holds_size(block_size)) {
+    size_t needed = mem_block_size_for(size);
+    if (!MEM_FRONT_CACHE::holds_size(needed)) {
         return nullptr;
     }
-    MEM_BLOCK* block = m_front_cache.pop(block_size);
+    size_t block_size = 0;
+    MEM_BLOCK* block = m_front_cache.pop(needed, &block_size);
     if (block == nullptr) {
         return nullptr;
     }
     check_cached(block, block_size);
+    // The whole block is checked (a write into any part of it since it was freed
+    // is found here, also in a block larger than the request's own) and zeroed,
+    // in one pass, before its last word may take the count of its spare bytes.
+    mem_zero_checking_free_pattern(tracker, block->user(), block_size - 4);
     --mem_get_mega_page_from_address(block)->m_cached_blocks;
     return hand_out(block, block_size, size, tracker);
 }

@@ -1,11 +1,15 @@
 // The front cache of a thread segment: small blocks that its own thread frees
-// are kept whole, by exact block size, and handed out again to the next request
-// of that size, skipping the search of the free lists, the coalescing and the
-// bookkeeping of the sub-page heaps. Every block whose size its header holds
-// (16 to 4080 bytes) is cached: one last-in-first-out stack per size. A cached
-// block is only ever handed out whole, for its own size (never split), so the
-// cache holds no sizes that its thread did not ask for; a request whose size has
-// none goes to the pages.
+// are kept whole and handed out again to the next request they fit, skipping
+// the search of the free lists, the coalescing and the bookkeeping of the
+// sub-page heaps. Every block whose size its header holds (16 to 4080 bytes)
+// is cached, in last-in-first-out stacks: one per size for the small sizes,
+// one per range of sizes for the medium ones (see MEDIUM_BLOCK). A cached block
+// is only ever handed out whole (never split), for its own size or, a medium
+// block, for a request of its range that it fits (less than a quarter larger
+// than that request's block: MEM_FRONT_CACHE::serves_whole holds, its bytes
+// beyond the request are its spare bytes), so the cache holds no sizes that its
+// thread did not ask for; a request that no cached block fits goes to the
+// pages.
 //
 // A cached block keeps the free pattern over its whole user area (the cache
 // lists blocks in stacks of its own, mapped apart from the heap, not inside
@@ -20,12 +24,13 @@
 // further mega page for a new block while the cache holds more than a quarter
 // of the segment's memory, and at an allocation that the cache cannot serve
 // while it holds more bytes than the segment's live blocks (the sizes freed are
-// then not the sizes asked for), the older half of the blocks of each size goes
-// back into their pages: the sizes in use keep blocks for their next requests.
+// then not the sizes asked for), the older half of the blocks of each stack
+// goes back into their pages: the sizes in use keep blocks for their next
+// requests.
 // The whole cache is flushed when its thread ends and while full validation is
 // on (when it is not used). Only the segment's own thread touches its cache.
 //
-// The fresh run: a request of a cached size that finds its stack empty is
+// The fresh run: a request of a cached size that no cached block fits is
 // carved from the front of one more cached block, the segment's run, rather
 // than searched for in the pages. A run is taken (up to RUN_BYTES) from the
 // free block where first fit would have placed that request, and only when
@@ -47,6 +52,13 @@ struct MEM_FRONT_CACHE {
     // Blocks of 16 to LARGEST_BLOCK bytes (header included), one class per size.
     static constexpr size_t LARGEST_BLOCK = 4096 - 16;
     static constexpr size_t CLASSES = LARGEST_BLOCK / 16;
+    // Blocks from this size on are medium. A medium stack holds a range of
+    // sizes, an eighth to a sixteenth of its sizes wide (16 ranges from 1024 to
+    // 4080 bytes): among the 190 medium sizes the stack of one is asked for
+    // again only once its blocks have left the processor's caches, the stack of
+    // a range soon after a block of it was freed. (Below, the blocks of the 63
+    // stacks of one size each are small enough to be reused while cached.)
+    static constexpr size_t MEDIUM_BLOCK = 1024;
     // The cache may always hold this many bytes, however few the live blocks.
     static constexpr size_t KEPT_BYTES = 256 * 1024;
     // The segment grows while the cache holds at most this part of its memory.
@@ -67,17 +79,26 @@ struct MEM_FRONT_CACHE {
     // Whether a used block of `block_size` bytes (a size the cache holds) may
     // serve a request of `request` bytes whole: the request fits in it and needs
     // at least half of it. A block resized in place is kept whole by this rule,
-    // its bytes beyond the request counted as its spare bytes.
+    // and so is a medium block handed out for a request of its range: its bytes
+    // beyond the request are counted as its spare bytes.
     static bool serves_whole(size_t block_size, size_t request) {
         size_t needed = mem_block_size_for(request);
         return holds_size(block_size) && needed <= block_size && 2 * needed >= block_size;
+    }
+    // The size of the stack that caches a block of `block_size` bytes: its own
+    // size, or for a medium one the lower end of its range.
+    static size_t stack_size_of(size_t block_size) {
+        if (block_size < MEDIUM_BLOCK) {
+            return block_size;
+        }
+        return block_size & ~(medium_step(block_size) - 1);
     }
 
     bool empty() const { return m_bytes == 0; }
     size_t bytes() const { return m_bytes; }
     // Caches a block; false, doing nothing, when its stack cannot grow.
     bool push(MEM_BLOCK* block, size_t block_size) {
-        STACK& s = m_stacks[class_of(block_size)];
+        STACK& s = m_stacks[class_of(stack_size_of(block_size))];
         if (s.count == s.capacity && !grow(s)) {
             return false;
         }
@@ -85,32 +106,43 @@ struct MEM_FRONT_CACHE {
         m_bytes += block_size;
         return true;
     }
-    // The block last cached for this size, or null.
-    MEM_BLOCK* pop(size_t block_size) {
-        STACK& s = m_stacks[class_of(block_size)];
-        if (s.count == 0) {
+    // The block last cached of those that fit a block of `needed` bytes, its
+    // size in *block_size; or null. A small size takes its own stack; a medium
+    // one the stack of the range above it (all its blocks fit), else that of
+    // its own range when the block last cached there fits (a size asked for
+    // again and again).
+    MEM_BLOCK* pop(size_t needed, size_t* block_size) {
+        STACK* s = &m_stacks[class_of(needed)];
+        if (needed >= MEDIUM_BLOCK) {
+            s = medium_stack_for(needed);
+            if (s == nullptr) {
+                return nullptr;
+            }
+            needed = size_in(*s, s->blocks[s->count - 1]);
+        }
+        if (s->count == 0) {
             return nullptr;
         }
-        m_bytes -= block_size;
-        MEM_BLOCK* block = s.blocks[--s.count];
-        // The next block of this size is read and zeroed at its reuse: fetched
+        *block_size = needed;
+        m_bytes -= needed;
+        MEM_BLOCK* block = s->blocks[--s->count];
+        // The next block of this stack is read and zeroed at its reuse: fetched
         // meanwhile, as blocks freed long ago mostly lie outside the caches.
-        if (s.count != 0) {
-            __builtin_prefetch(s.blocks[s.count - 1], 1);
+        if (s->count != 0) {
+            __builtin_prefetch(s->blocks[s->count - 1], 1);
         }
         return block;
     }
-    // Takes the older blocks of every size out of the cache, handing each to
+    // Takes the older blocks of every stack out of the cache, handing each to
     // `take` with its size (`take` must not use the cache): all of them, or the
     // older half (the larger half of an odd count), which the next requests of
     // their sizes would reach last.
     template <typename TAKE> void take_older(bool all, TAKE take) {
-        for (size_t c = 0; c < CLASSES; ++c) {
-            STACK& s = m_stacks[c];
-            size_t block_size = (c + 1) * 16;
+        for (STACK& s : m_stacks) {
             uint32_t n = all ? s.count : s.count - s.count / 2;
-            m_bytes -= n * block_size;
             for (uint32_t i = 0; i < n; ++i) {
+                size_t block_size = size_in(s, s.blocks[i]);
+                m_bytes -= block_size;
                 take(s.blocks[i], block_size);
             }
             s.count -= n;
@@ -129,6 +161,35 @@ private:
         uint32_t count = 0;
         uint32_t capacity = 0;
     };
+    // The width of the range of a medium size: an eighth of the power of two
+    // at or below it.
+    static size_t medium_step(size_t block_size) {
+        return (size_t(1) << (63 - __builtin_clzll(block_size))) / 8;
+    }
+    // The size of a block of stack s: the stack's own size for a small one;
+    // for a medium one its header's, when that lies in the stack's range, else
+    // 0, which no block has. (The segment checks the header against the size
+    // when it takes the block, so a broken header is reported.)
+    size_t size_in(STACK const& s, MEM_BLOCK const* block) const {
+        size_t stack_size = static_cast<size_t>(&s - m_stacks + 1) * 16;
+        if (stack_size < MEDIUM_BLOCK) {
+            return stack_size;
+        }
+        size_t size = block->m_size;
+        return stack_size_of(size) == stack_size ? size : 0;
+    }
+    // The stack a medium request takes its block from, or null (see pop).
+    STACK* medium_stack_for(size_t needed) {
+        size_t own = stack_size_of(needed);
+        if (own != needed) {
+            size_t above = own + medium_step(needed);
+            if (above <= LARGEST_BLOCK && m_stacks[class_of(above)].count != 0) {
+                return &m_stacks[class_of(above)];
+            }
+        }
+        STACK& s = m_stacks[class_of(own)];
+        return s.count != 0 && s.blocks[s.count - 1]->m_size >= needed ? &s : nullptr;
+    }
     static bool grow(STACK& s);
     static void release(STACK& s);
 

@@ -97,16 +97,16 @@ void* MEM_SEGMENT_INTERNAL::allocate(size_t size, MEM_TRACKER_DATA* tracker) {
     }
     size_t r = rounded_request(size);
     free_interthread_delete_queue();
-    void* user = allocate_cached(r, tracker);
-    if (user == nullptr) {
-        // The sizes cached are not the sizes asked for when the cache outgrows the
-        // live blocks: half of its blocks go back into their pages, to serve any
-        // size.
-        if (m_front_cache.bytes() > std::max(MEM_FRONT_CACHE::KEPT_BYTES, m_user_bytes)) {
-            return_cached_blocks(false);
-        }
-        user = allocate_from_run(r, tracker);
+    void* user = allocate_cached(r, tracker); // checked and zeroed already
+    if (user != nullptr) {
+        return user;
     }
+    // The sizes cached are not the sizes asked for when the cache outgrows the
+    // live blocks: half of its blocks go back into their pages, to serve any size.
+    if (m_front_cache.bytes() > std::max(MEM_FRONT_CACHE::KEPT_BYTES, m_user_bytes)) {
+        return_cached_blocks(false);
+    }
+    user = allocate_from_run(r, tracker);
     if (user == nullptr) {
         user = locked_allocate(nullptr, 0, r, tracker);
     }

@@ -145,6 +145,8 @@ private:
 
     // The front cache's side of allocation and release (mem_front_cache.cpp).
     bool cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block);
+    // A cached block that fits the request, checked for the free pattern and
+    // zeroed over its whole user area; null when none fits.
     void* allocate_cached(size_t size, MEM_TRACKER_DATA* tracker);
     // A block carved from the fresh run, taking a new run when this one is too
     // small; null when the cache does not serve the size or no run can be had.

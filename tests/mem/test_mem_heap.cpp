@@ -663,6 +663,40 @@ TEST_F(OwnHeapFrontCache, ARequestNeverSplitsALargerCachedBlock) {
     flush_and_validate();
 }
 
+// A freed medium block is handed out again, whole, to the next request of its
+// range that it fits (soon, while it is still in the processor's caches), its
+// bytes beyond the request counted as spare; a request it does not fit, or of a
+// small size, leaves it cached.
+TEST_F(OwnHeapFrontCache, AFreedMediumBlockServesTheNextRequestOfItsRangeThatItFits) {
+    struct CASE {
+        size_t request; // once a block of 1504 bytes (1500 requested) was freed
+        bool served;
+    } cases[] = {
+        {1500, true},  // its own size
+        {1480, true},  // a smaller block size of its range (1488 bytes)
+        {1300, true},  // the range below (1312 bytes), which every block of its range fits
+        {1512, false}, // a larger block size of its range (1520 bytes): it does not fit
+        {1000, false}, // a small size (1008 bytes): only blocks of that size serve it
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.request);
+        auto* freed = static_cast<unsigned char*>(allocate(1500));
+        std::memset(freed, 0x5A, 1500);
+        release(freed);
+        size_t user_bytes = segment()->user_bytes();
+        void* p = allocate(c.request);
+        EXPECT_EQ(p == freed, c.served);
+        EXPECT_EQ(header_of(freed)->is_cached(), !c.served);
+        EXPECT_EQ(header_of(freed)->m_size, 1504u) << "never split";
+        EXPECT_EQ(usable_size(p), c.request);
+        EXPECT_TRUE(all_bytes(p, c.request, 0));
+        EXPECT_EQ(segment()->user_bytes(), user_bytes + c.request);
+        flush_and_validate(); // a block handed out whole for a smaller request is sound
+        release(p);
+        flush_and_validate();
+    }
+}
+
 // Resizing keeps a block in place, whole, while the new size fits in it and
 // needs at least half of it; otherwise the block moves, the old one cached.
 TEST_F(OwnHeapFrontCache, ResizingKeepsTheBlockWholeInPlaceOrMovesItThroughTheCache) {
@@ -881,6 +915,33 @@ TEST_F(OwnHeapDeathTest, CorruptionIsReportedAndEndsTheProcess) {
              allocate(64);
          },
          "Free memory corrupted at"},
+        {"cached block written beyond the request's bytes, found when reused",
+         [] {
+             mem_do_segment_validation = false;
+             auto* p = static_cast<unsigned char*>(allocate(52)); // 8 spare bytes
+             release(p);
+             p[54] = 1;
+             allocate(52);
+         },
+         "Free memory corrupted at"},
+        {"cached medium block written, found when a smaller request reuses it",
+         [] {
+             mem_do_segment_validation = false;
+             auto* p = static_cast<unsigned char*>(allocate(1500));
+             release(p);
+             p[1490] = 1;
+             allocate(1480);
+         },
+         "Free memory corrupted at"},
+        {"cached medium block's size overwritten, found when reused",
+         [] {
+             mem_do_segment_validation = false;
+             void* p = allocate(1500);
+             release(p);
+             header_of(p)->m_size = 2000; // another range's size
+             allocate(1500);
+         },
+         "block->m_size == block_size"},
         {"cached block written, found when flushed",
          [] {
              mem_do_segment_validation = false;
