@@ -60,7 +60,8 @@ bool wizman_read_regular_file(std::string const& path, std::string& text, std::s
         }
     }
     if (!ok) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
+        // The callers' messages already say the file cannot be read.
+        why = std::strerror(errno);
     }
     close(fd);
     return ok;

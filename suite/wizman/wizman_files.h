@@ -19,7 +19,7 @@
 
 // Reads at most `limit` bytes of a regular file (links are followed). False,
 // with the reason in `why`, when the file cannot be opened or read or is not a
-// regular file.
+// regular file (a failed read gives only the system's reason).
 bool wizman_read_regular_file(std::string const& path, std::string& text, std::string& why,
                               size_t limit = SIZE_MAX);
 

@@ -225,6 +225,23 @@ TEST_F(Regentool, FailedListingOfAFolderFailsTheRun) {
     EXPECT_EQ(read("core_a.v"), test_read_file(FIXTURE + "/core_a.v"));
 }
 
+// A variation file whose read fails is named with the reason, said once.
+TEST_F(Regentool, AFileWhoseReadFailsIsNamedWithTheReason) {
+    std::filesystem::remove(m_project + "/sub/broken.v");
+    std::string const file = m_root + "/sub/core_b.vhd";
+    TEST_RUN_RESULT result = test_run(
+        std::string(STRACE_PATH) + " -f -qq -o /dev/null -P " + thr_process_quote_argument(file) +
+            " -e inject=read:error=EIO " + thr_process_quote_argument(REGENTOOL_PATH) +
+            " --project_directory=sub",
+        m_project);
+    EXPECT_EQ(result.output, "Error (11913): File \"" + file +
+                                 "\" cannot be read: Input/output error. If it is a variation "
+                                 "file, its IP component is not upgraded.\n" +
+                                 progress(20) + upgraded("\"" + m_root + "/sub/deeper/core_c.sv\""));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read("sub/core_b.vhd"), test_read_file(FIXTURE + "/sub/core_b.vhd"));
+}
+
 // A backup that an upgrade left beside its file (<name>_BAK.<ext>, and the
 // numbered ones) holds the file as it was: the scan leaves it out, and says
 // how many it left out. A name of that shape without its file is upgraded.
