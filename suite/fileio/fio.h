@@ -135,8 +135,8 @@ public:
     // replaced) is written, flushed to disk and renamed over the original, keeping
     // its permission bits; the directory is flushed after the rename. On failure
     // false is returned, with the reason in `error` (may be null): the original
-    // stays whole, unless the flush of the directory alone failed, which `done`
-    // (may be null) tells.
+    // stays whole, unless only the closing of the flushed new file or the
+    // flush of the directory failed, which `done` (may be null) tells.
     static bool write_file_atomically(FIO_PATH const& path, std::string const& content,
                                       std::string* error = nullptr, FIO_REWRITE* done = nullptr);
     // Writes one piece of a rewrite's content after those before it; false once
@@ -165,9 +165,10 @@ public:
     static bool remove(FIO_PATH const& path);
     // The file's status; false when it cannot be read.
     static bool get_status(FIO_PATH const& path, FIO_FILE_STATUS* status);
-    // Removes the temporary files that rewrites of `path` left when their
-    // process was killed. Only for a caller that knows no rewrite of the file
-    // is under way.
+    // Removes the temporary files that rewrites of `path` (of the file a link
+    // leads to) left when their process was killed; the temporary of a
+    // rewrite under way, in this process or another, stays. It lists the
+    // file's folder.
     static void remove_stale_temporaries(FIO_PATH const& path);
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,6 +258,25 @@ std::string directory_of(FIO_PATH const& path) {
     return path.directory().empty() ? "./" : path.directory();
 }
 
+// A rewrite holds a lock (flock) on its temporary file from its making to its
+// rename, and the system drops it when the writer's process ends: a temporary
+// that can be locked without waiting has no live writer. Takes that lock on an
+// open temporary file: the writer's exclusive one, or a remover's shared one,
+// which the writer's keeps out; 0, or the error number of the failure.
+int lock_temporary(int fd, int kind) {
+    int locked;
+    do {
+        locked = flock(fd, kind | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
+}
+
+// Whether `name` still leads to the file of status `held`.
+bool still_named(std::string const& name, struct stat const& held) {
+    struct stat now;
+    return lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+}
+
 // Writes all of a block to an open file; false when any of it could not be
 // written (errno then tells why, or is left as it was when nothing was taken).
 bool write_all(int fd, char const* data, size_t size) {
@@ -319,11 +339,17 @@ bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
     FIO_PATH target_path(target);
     std::string directory = directory_of(target_path);
     std::string temp = FIO_PATH(directory, temporary_prefix(target_path) + TEMPORARY_SUFFIX).path();
-    int fd = mkstemp(&temp[0]);
+    int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
         return failed(error, std::strerror(errno));
     }
-    int problem = fchmod(fd, mode) == 0 ? 0 : errno;
+    // Busy only when a remover took the file between its making and now: it
+    // is going, and the rewrite with it. A file system without locks has no
+    // removers that could take it either.
+    int problem = lock_temporary(fd, LOCK_EX) == EWOULDBLOCK ? EWOULDBLOCK : 0;
+    if (problem == 0 && fchmod(fd, mode) != 0) {
+        problem = errno;
+    }
     if (problem == 0) {
         write_content([fd, &problem](char const* data, size_t size) {
             errno = 0;
@@ -340,19 +366,32 @@ bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
     if (problem == 0) {
         problem = fstat(fd, &written) == 0 ? 0 : errno;
     }
-    if (::close(fd) != 0 && problem == 0) {
-        problem = errno;
+    // A remover that took the file before its lock was held has removed it:
+    // the name must still lead to what was written (and so it stays while the
+    // lock is held, until the file is closed after the rename); whatever else
+    // it leads to is not this rewrite's to rename or remove.
+    bool gone = problem == 0 && !still_named(temp, written);
+    if (gone) {
+        problem = ENOENT;
     }
     if (problem == 0 && rename(temp.c_str(), target.c_str()) != 0) {
         problem = errno;
     }
     if (problem != 0) {
-        unlink(temp.c_str());
+        if (!gone) {
+            unlink(temp.c_str());
+        }
+        ::close(fd);
         return failed(error, std::strerror(problem));
     }
     done->replaced = true;
     fill_status(written, &done->status);
-    // The rename itself lasts only once the directory is on disk.
+    // The content was flushed before the rename: a failed close can only
+    // leave it unconfirmed. The rename itself lasts only once the directory
+    // is on disk.
+    if (::close(fd) != 0) {
+        return failed(error, std::strerror(errno));
+    }
     return fio_flush_directory(directory, error);
 }
 
@@ -372,15 +411,32 @@ bool FIO_FILE_SYSTEM::get_status(FIO_PATH const& path, FIO_FILE_STATUS* status) 
     return status != nullptr && presence(path, status) == FIO_PRESENCE::PRESENT;
 }
 
-void FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH const& path) {
+void FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH const& file) {
+    std::string target;
+    if (!resolve_links(file, &target)) {
+        return;
+    }
+    FIO_PATH path(target);
     std::string prefix = temporary_prefix(path);
     size_t length = prefix.size() + std::char_traits<char>::length(TEMPORARY_SUFFIX);
     std::vector<FIO_DIRECTORY_ENTRY> entries;
     list_directory(FIO_PATH(directory_of(path)), entries);
     for (FIO_DIRECTORY_ENTRY const& entry : entries) {
-        if (!entry.is_directory && entry.name.size() == length &&
-            entry.name.compare(0, prefix.size() + 1, prefix + ".") == 0) {
-            unlink(FIO_PATH(directory_of(path), entry.name).path().c_str());
+        if (entry.is_directory || entry.name.size() != length ||
+            entry.name.compare(0, prefix.size() + 1, prefix + ".") != 0) {
+            continue;
         }
+        // Removed only while locked here, and only when the name still leads
+        // to the file locked: then no writer holds it, nor can take it back.
+        std::string name = FIO_PATH(directory_of(path), entry.name).path();
+        int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat held;
+        if (lock_temporary(fd, LOCK_SH) == 0 && fstat(fd, &held) == 0 && still_named(name, held)) {
+            unlink(name.c_str());
+        }
+        ::close(fd);
     }
 }

@@ -25,7 +25,8 @@ void mdb_compare_csv_write(AFCQ_TREE_MODEL const* model,
 
 // Writes the model to the file chosen in the export dialog. A name without an
 // extension gets ".csv", and when that file exists OVERWRITE_FILE is asked
-// first (No writes nothing). The file is replaced atomically; on success
+// first (No writes nothing). What exports of the file killed while writing
+// left beside it is removed. The file is replaced atomically; on success
 // COMPARE_REVISION_EXPORT names it, on failure CANT_CREATE_OR_OVERWRITE_FILE
 // does and an existing file stays whole. A file replaced whose folder could
 // not be flushed to disk is written but not confirmed durable:

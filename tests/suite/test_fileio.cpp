@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,6 +246,131 @@ TEST(FileIo, RewriteInPiecesWritesThemInOrderOrKeepsTheOriginal) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(workspace.dir()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// The hidden temporary files of rewrites of `file` ("." name "." six
+// characters) in its folder, by name.
+std::vector<std::string> temporaries_of(std::string const& folder, std::string const& file) {
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() == file.size() + 8 &&
+            name.compare(0, file.size() + 2, "." + file + ".") == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A rewrite of `file` in a process of its own that writes "new\n", tells
+// `ready`, waits for a byte on `go` and then writes "more\n"; it exits 0 when
+// the file was replaced.
+pid_t start_rewrite_in_another_process(std::string const& file, int ready, int go) {
+    pid_t child = fork();
+    if (child == 0) {
+        bool written = FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+            FIO_PATH(file), [ready, go](FIO_FILE_SYSTEM::PUT_PIECE const& put) {
+                char byte = 1;
+                if (!put("new\n", 4) || write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) {
+                    return;
+                }
+                put("more\n", 5);
+            });
+        _exit(written ? 0 : 1);
+    }
+    return child;
+}
+
+// Only a temporary whose writer is gone is stale: one of a rewrite under way
+// in another process, or held by a descriptor of this one, stays (and that
+// rewrite completes), while what a killed rewrite left is removed.
+TEST(FileIo, StaleTemporariesAreThoseOfKilledRewritesNeverOfLiveOnes) {
+    TEST_WORKSPACE workspace;
+    std::string const file = workspace.path("results.csv");
+    test_write_file(file, "old\n");
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    char byte = 1;
+
+    pid_t live = start_rewrite_in_another_process(file, ready[1], go[0]);
+    ASSERT_GT(live, 0);
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    std::vector<std::string> under_way = temporaries_of(workspace.dir(), "results.csv");
+    ASSERT_EQ(under_way.size(), 1u);
+    FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(file));
+    EXPECT_EQ(temporaries_of(workspace.dir(), "results.csv"), under_way);
+    // Another rewrite of the file meanwhile cleans up too, and keeps it as well.
+    ASSERT_TRUE(FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(file), "between\n"));
+    FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(file));
+    EXPECT_EQ(temporaries_of(workspace.dir(), "results.csv"), under_way);
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the live rewrite failed";
+    EXPECT_EQ(test_read_file(file), "new\nmore\n");
+    EXPECT_TRUE(temporaries_of(workspace.dir(), "results.csv").empty());
+
+    pid_t killed = start_rewrite_in_another_process(file, ready[1], go[0]);
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    kill(killed, SIGKILL);
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    EXPECT_EQ(temporaries_of(workspace.dir(), "results.csv").size(), 1u) << "left by the kill";
+    // One held by a descriptor here, one of another file, and a name of
+    // another shape stay.
+    std::string const held = workspace.path(".results.csv.Held01");
+    test_write_file(held, "half");
+    int fd = open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    test_write_file(workspace.path(".other.csv.Other1"), "other");
+    test_write_file(workspace.path(".results.csv.longer1"), "other");
+    FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(file));
+    EXPECT_EQ(temporaries_of(workspace.dir(), "results.csv"),
+              std::vector<std::string>{".results.csv.Held01"});
+    EXPECT_EQ(test_read_file(file), "new\nmore\n");
+    EXPECT_TRUE(std::filesystem::exists(workspace.path(".other.csv.Other1")));
+    EXPECT_TRUE(std::filesystem::exists(workspace.path(".results.csv.longer1")));
+    close(fd);
+    FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(file));
+    EXPECT_TRUE(temporaries_of(workspace.dir(), "results.csv").empty());
+    for (int end : {ready[0], ready[1], go[0], go[1]}) {
+        close(end);
+    }
+}
+
+// A remover may take a temporary between its making and the writer's lock:
+// the rewrite then fails and keeps the original, and never renames or removes
+// a file that has taken the temporary's name since.
+TEST(FileIo, ARewriteWhoseTemporaryWasTakenAwayFailsAndKeepsTheOriginal) {
+    TEST_WORKSPACE workspace;
+    std::string const file = workspace.path("results.csv");
+    for (bool name_taken_again : {false, true}) {
+        test_write_file(file, "old\n");
+        std::string reason;
+        FIO_REWRITE done;
+        bool written = FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+            FIO_PATH(file),
+            [&](FIO_FILE_SYSTEM::PUT_PIECE const& put) {
+                std::vector<std::string> names = temporaries_of(workspace.dir(), "results.csv");
+                ASSERT_EQ(names.size(), 1u);
+                std::filesystem::remove(workspace.path(names[0]));
+                if (name_taken_again) {
+                    test_write_file(workspace.path(names[0]), "another writer's\n");
+                }
+                put("new\n", 4);
+            },
+            &reason, &done);
+        EXPECT_FALSE(written) << name_taken_again;
+        EXPECT_FALSE(done.replaced) << name_taken_again;
+        EXPECT_EQ(reason, "No such file or directory") << name_taken_again;
+        EXPECT_EQ(test_read_file(file), "old\n") << name_taken_again;
+        EXPECT_EQ(temporaries_of(workspace.dir(), "results.csv").size(),
+                  name_taken_again ? 1u : 0u);
+    }
 }
 
 TEST(FileIo, ReadsWholeFilesAndRefusesOthers) {

@@ -18,6 +18,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using ROW = std::vector<QString>;
@@ -497,6 +501,32 @@ TEST_F(MdbCompareRevisions, ExportAsksBeforeReplacingAnAddedExtensionsFileAndKee
     dialog.export_clicked();
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(msg_log_entries().empty());
+}
+
+// Each export killed while writing leaves a hidden temporary beside the file
+// (a writer's process that is gone holds no lock on it): the next export
+// removes them, and keeps the temporary of an export of the same file still
+// under way, whose lock a descriptor holds here.
+TEST_F(MdbCompareRevisions, ExportRemovesWhatKilledExportsLeftButNotAnExportUnderWay) {
+    open_project();
+    MDB_COMPARE_REVISIONS_DLG dialog(nullptr);
+    test_write_file(file("results.csv"), "old\n");
+    test_write_file(file(".results.csv.Killd1"), ",top,top_lm,\nAnalysis");
+    test_write_file(file(".results.csv.Killd2"), "");
+    test_write_file(file(".results.csv.Live01"), ",top,");
+    int live = open(file(".results.csv.Live01").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    afcq_queue_file_answer(QString::fromStdString(file("results.csv")));
+    dialog.export_clicked();
+    close(live);
+    EXPECT_EQ(logged(296055).size(), 1u);
+    std::string results = test_read_file(file("results.csv"));
+    EXPECT_EQ(results.substr(0, results.find('\n')), ",top,top_lm,");
+    EXPECT_FALSE(std::filesystem::exists(file(".results.csv.Killd1")));
+    EXPECT_FALSE(std::filesystem::exists(file(".results.csv.Killd2")));
+    EXPECT_EQ(test_read_file(file(".results.csv.Live01")), ",top,");
 }
 
 } // namespace
