@@ -165,10 +165,10 @@ public:
     static bool remove(FIO_PATH const& path);
     // The file's status; false when it cannot be read.
     static bool get_status(FIO_PATH const& path, FIO_FILE_STATUS* status);
-    // Removes the temporary files that rewrites of `path` (of the file a link
-    // leads to) left when their process was killed; the temporary of a
-    // rewrite under way, in this process or another, stays. It lists the
-    // file's folder.
+    // Removes the temporary files that rewrites of `path` left when their
+    // process was killed (beside it: a caller gives the file a link leads
+    // to); the temporary of a rewrite under way, in this process or another,
+    // stays. It lists the file's folder.
     static void remove_stale_temporaries(FIO_PATH const& path);
 };
 

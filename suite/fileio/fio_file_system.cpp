@@ -271,10 +271,14 @@ int lock_temporary(int fd, int kind) {
     return locked == 0 ? 0 : errno;
 }
 
-// Whether `name` still leads to the file of status `held`.
-bool still_named(std::string const& name, struct stat const& held) {
+// 0 when `name` still leads to the file of status `held`; ENOENT when it
+// leads to no file or to another; else why that could not be told.
+int still_named(std::string const& name, struct stat const& held) {
     struct stat now;
-    return lstat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+    if (lstat(name.c_str(), &now) != 0) {
+        return errno;
+    }
+    return now.st_dev == held.st_dev && now.st_ino == held.st_ino ? 0 : ENOENT;
 }
 
 // Writes all of a block to an open file; false when any of it could not be
@@ -370,9 +374,10 @@ bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
     // the name must still lead to what was written (and so it stays while the
     // lock is held, until the file is closed after the rename); whatever else
     // it leads to is not this rewrite's to rename or remove.
-    bool gone = problem == 0 && !still_named(temp, written);
-    if (gone) {
-        problem = ENOENT;
+    bool gone = false;
+    if (problem == 0) {
+        problem = still_named(temp, written);
+        gone = problem == ENOENT;
     }
     if (problem == 0 && rename(temp.c_str(), target.c_str()) != 0) {
         problem = errno;
@@ -411,12 +416,7 @@ bool FIO_FILE_SYSTEM::get_status(FIO_PATH const& path, FIO_FILE_STATUS* status) 
     return status != nullptr && presence(path, status) == FIO_PRESENCE::PRESENT;
 }
 
-void FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH const& file) {
-    std::string target;
-    if (!resolve_links(file, &target)) {
-        return;
-    }
-    FIO_PATH path(target);
+void FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH const& path) {
     std::string prefix = temporary_prefix(path);
     size_t length = prefix.size() + std::char_traits<char>::length(TEMPORARY_SUFFIX);
     std::vector<FIO_DIRECTORY_ENTRY> entries;
@@ -434,7 +434,8 @@ void FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH const& file) {
             continue;
         }
         struct stat held;
-        if (lock_temporary(fd, LOCK_SH) == 0 && fstat(fd, &held) == 0 && still_named(name, held)) {
+        if (lock_temporary(fd, LOCK_SH) == 0 && fstat(fd, &held) == 0 &&
+            still_named(name, held) == 0) {
             unlink(name.c_str());
         }
         ::close(fd);
