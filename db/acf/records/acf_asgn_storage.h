@@ -486,6 +486,9 @@ private:
     void index(uint32_t slot);
     // Takes the assignment out of every index and of the changed set.
     void unwatch(uint32_t slot);
+    // Lists the slot among the removed assignments, or takes it off the list.
+    void list_removed(uint32_t slot);
+    void unlist_removed(uint32_t slot);
     // The selectors an assignment is found under; returns how many.
     static int selectors_of(ACF_ASSIGNMENT const& asgn, std::string_view key,
                             uint32_t selectors[2]);
@@ -555,6 +558,9 @@ private:
     std::vector<std::unique_ptr<KEY_ORDER_SET>> m_many_runs;
     std::vector<uint32_t> m_free_many_runs;
     KEY_ORDER_SET m_removed{BY_KEY_ORDER{this}, KEY_ORDER_SET::allocator_type(&m_node_pool)};
+    // Where the next removed assignment goes if it follows the last one listed
+    // in key order, as those of a bulk removal do (see list_removed).
+    KEY_ORDER_SET::iterator m_removed_next = m_removed.end();
     CHANGED_SET m_changed{CHANGED_SET::allocator_type(&m_node_pool)};
     // The reads begun and kept, with the number of held assignments borrowing
     // from each; a kept read nobody borrows from is let go. Numbered from 1 in
