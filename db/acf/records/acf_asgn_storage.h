@@ -468,7 +468,7 @@ private:
     void remove_chosen(std::vector<ACF_ASSIGNMENT*> const& chosen, ACF_ASSIGNMENT_LIST* coll);
     // The slots of the assignments whose target (or source) is `text`, removed
     // ones too, in no order; built on first use after a slot was taken or freed.
-    std::vector<uint32_t> const& placed_on(std::string const& text, bool source);
+    std::vector<uint32_t> placed_on(std::string const& text, bool source);
     void forget_placements();
     bool have_manager_storage() const;
 
@@ -526,10 +526,16 @@ private:
     // The slots by target and by source (see placed_on): removing the instance
     // assignments of many names in turn walks the collection once, not once
     // per name. Emptied whenever a slot is taken or freed (targets and sources
-    // never change while an assignment is held). The texts are copies: an
-    // assignment's own may move while it is held (when it stops borrowing a
-    // read's texts).
-    using PLACED = std::unordered_map<std::string, std::vector<uint32_t>>;
+    // never change while an assignment is held). Each text is found through
+    // an open-addressing table of the first slot placed on it, the others
+    // chained behind it, and compared with that slot's assignment's own text:
+    // a map of copied texts to lists made three blocks per name, and Delete
+    // All of many assignment groups faulted in megabytes for them.
+    struct PLACED {
+        std::vector<uint32_t> cells;  // the first slot of a text, or NONE
+        std::vector<uint32_t> hashes; // the hash of each cell's text
+        std::vector<uint32_t> next;   // per slot, the next slot of its text
+    };
     PLACED m_placed_on_target;
     PLACED m_placed_on_source;
     bool m_placed_built = false;
