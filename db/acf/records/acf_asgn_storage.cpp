@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -682,17 +681,11 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
     keys.reserve(queries.size());
     std::vector<uint32_t> cells(acf_open_table_size(0, queries.size()), NONE);
     auto cell_of = [&](std::string_view key, uint32_t hash) {
-        size_t const mask = cells.size() - 1;
-        for (size_t cell = acf_open_table_home(hash, cells.size());; cell = (cell + 1) & mask) {
-            uint32_t const held = cells[cell];
-            if (held == NONE || (keys[held].hash == hash && keys[held].text == key)) {
-                return cell;
-            }
-        }
-    };
-    auto hash_of = [](std::string_view key) {
-        uint64_t const hash = std::hash<std::string_view>()(key);
-        return static_cast<uint32_t>(hash ^ (hash >> 32));
+        return acf_open_table_find(
+            hash, cells.size(), [&](size_t cell) { return cells[cell] == NONE; },
+            [&](size_t cell) {
+                return keys[cells[cell]].hash == hash && keys[cells[cell]].text == key;
+            });
     };
     std::string key;
     for (size_t i = 0; i < queries.size(); ++i) {
@@ -705,7 +698,7 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
         char const* value = params.get_value_string();
         key_of(params.get_section_identifier(), gen_is_empty_string(value) ? nullptr : value,
                &key);
-        uint32_t const hash = hash_of(key);
+        uint32_t const hash = acf_open_table_hash(key);
         size_t const cell = cell_of(key, hash);
         uint32_t const held = cells[cell];
         if (held == NONE) {
@@ -718,7 +711,7 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
         }
     }
     auto matched = [&](ACF_ASSIGNMENT* asgn, std::string const& key) {
-        for (uint32_t i = cells[cell_of(key, hash_of(key))]; i != NONE; i = keys[i].next) {
+        for (uint32_t i = cells[cell_of(key, acf_open_table_hash(key))]; i != NONE; i = keys[i].next) {
             init_and_clean_local_parameters_from(queries[i], true, false);
             ACF_MGR_INPUT_PARAMETERS* params = m_working_parameters;
             if ((!params->get_skip_non_defaults() || asgn->is_default_value()) &&

@@ -16,7 +16,6 @@
 #include "suite/general/gen.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 MEM_UNIT_INITIALIZER(ACF);
@@ -105,21 +104,14 @@ std::vector<uint32_t> ACF_ASGN_STORAGE::placed_on(std::string const& text, bool 
         char const* text = by_source ? asgn->get_source() : asgn->get_target();
         return text != nullptr ? std::string_view(text) : std::string_view();
     };
-    auto hash_of = [](std::string_view text) {
-        uint64_t const hash = std::hash<std::string_view>()(text);
-        return static_cast<uint32_t>(hash ^ (hash >> 32));
-    };
     // The cell of `text`: the one holding it, or the empty one it would take.
     auto cell_of = [&](bool by_source, std::string_view text, uint32_t hash) {
         PLACED const& placed = by_source ? m_placed_on_source : m_placed_on_target;
-        size_t const mask = placed.cells.size() - 1;
-        for (size_t cell = acf_open_table_home(hash, placed.cells.size());;
-             cell = (cell + 1) & mask) {
-            uint32_t const held = placed.cells[cell];
-            if (held == NONE || (placed.hashes[cell] == hash && text_of(held, by_source) == text)) {
-                return cell;
-            }
-        }
+        return acf_open_table_find(
+            hash, placed.cells.size(), [&](size_t cell) { return placed.cells[cell] == NONE; },
+            [&](size_t cell) {
+                return placed.hashes[cell] == hash && text_of(placed.cells[cell], by_source) == text;
+            });
     };
     if (!m_placed_built) {
         for (bool const by_source : {false, true}) {
@@ -136,7 +128,7 @@ std::vector<uint32_t> ACF_ASGN_STORAGE::placed_on(std::string const& text, bool 
             for (bool const by_source : {false, true}) {
                 PLACED& placed = by_source ? m_placed_on_source : m_placed_on_target;
                 std::string_view const placed_text = text_of(slot, by_source);
-                uint32_t const hash = hash_of(placed_text);
+                uint32_t const hash = acf_open_table_hash(placed_text);
                 size_t const cell = cell_of(by_source, placed_text, hash);
                 placed.next[slot] = placed.cells[cell];
                 placed.cells[cell] = slot;
@@ -147,7 +139,7 @@ std::vector<uint32_t> ACF_ASGN_STORAGE::placed_on(std::string const& text, bool 
     }
     PLACED const& placed = source ? m_placed_on_source : m_placed_on_target;
     std::vector<uint32_t> slots;
-    for (uint32_t slot = placed.cells[cell_of(source, text, hash_of(text))]; slot != NONE;
+    for (uint32_t slot = placed.cells[cell_of(source, text, acf_open_table_hash(text))]; slot != NONE;
          slot = placed.next[slot]) {
         slots.push_back(slot);
     }
