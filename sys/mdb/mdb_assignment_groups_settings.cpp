@@ -99,6 +99,23 @@ std::vector<MDB_TIME_GROUP> groups_not_in(std::vector<MDB_TIME_GROUP> const& the
     return found;
 }
 
+// Removes every assignment that `groups` make, together: one removal per
+// assignment walked every assignment of its kind, which made OK after
+// deleting many groups quadratic. Each query is filled where it stays (a
+// growing list copied every query it held at each step, into ever larger
+// fresh memory), and all are let go on return, before the removals and the
+// write that follow need memory of their own.
+void remove_assignments(ACF_MANAGER* acf_mgr, std::vector<MDB_TIME_GROUP> const& groups) {
+    std::vector<ACF_MGR_INPUT_PARAMETERS> removals(assignment_count(groups));
+    size_t filled = 0;
+    for_each_assignment(groups, [&](std::string const& group, ACF_VARIABLE_TYPE_ENUM variable,
+                                    std::string const& value) {
+        fill_query(&removals[filled++], group, variable, value);
+        return true;
+    });
+    acf_mgr->remove_global_assignments(removals);
+}
+
 } // namespace
 
 bool mdb_time_groups_read(std::vector<MDB_TIME_GROUP>* groups) {
@@ -159,18 +176,7 @@ MDB_TIME_GROUPS_WRITE_RESULT mdb_time_groups_write(std::vector<MDB_TIME_GROUP> c
         acf_mgr->write_unlock(false);
         return MDB_TIME_GROUPS_ILLEGAL;
     }
-    // Removed together: one removal per assignment walked every assignment
-    // of its kind, which made OK after deleting many groups quadratic. Each
-    // query is filled where it stays: a growing list copied every query it
-    // held at each step, into ever larger fresh memory.
-    std::vector<ACF_MGR_INPUT_PARAMETERS> removals(assignment_count(removed));
-    size_t filled = 0;
-    for_each_assignment(removed, [&](std::string const& group, ACF_VARIABLE_TYPE_ENUM variable,
-                                     std::string const& value) {
-        fill_query(&removals[filled++], group, variable, value);
-        return true;
-    });
-    acf_mgr->remove_global_assignments(removals);
+    remove_assignments(acf_mgr, removed);
     for_each_assignment(added, [&](std::string const& group, ACF_VARIABLE_TYPE_ENUM variable,
                                    std::string const& value) {
         fill_query(&query, group, variable, value);

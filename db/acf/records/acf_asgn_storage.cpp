@@ -13,6 +13,7 @@
 #include "records/acf_assignment_factory.h"
 #include "records/acf_global_initializers.h"
 #include "records/acf_manager_storage.h"
+#include "records/acf_open_table.h"
 
 #include "suite/fileio/fio.h"
 #include "suite/general/gen.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 MEM_UNIT_INITIALIZER(ACF);
@@ -655,21 +657,37 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
     bool const case_sensitive = is_case_sensitive(type);
     // A query is found by its section identifier and value as the match
     // compares them; one without a value by its section identifier alone.
-    auto key_of = [&](char const* section_id, char const* value) {
-        std::string key = gen_fold_case(section_id);
-        key += '\0';
-        if (value == nullptr) {
-            return key;
+    auto key_of = [&](char const* section_id, char const* value, std::string* key) {
+        *key = gen_fold_case(section_id);
+        *key += '\0';
+        if (value != nullptr) {
+            *key += '\1';
+            *key += case_sensitive ? std::string(value) : gen_fold_case(value);
         }
-        key += '\1';
-        key += case_sensitive ? std::string(value) : gen_fold_case(value);
-        return key;
     };
-    // Only each query's key is kept; a query is cleaned again where its key
-    // is met. A cleaned copy of every query (some 400 bytes each) made Delete
-    // All of many assignment groups fill, and fault in, tens of fresh megabytes.
-    std::unordered_map<std::string, std::vector<size_t>> by_key;
-    by_key.reserve(queries.size());
+    // Only each query's key is kept, its text in an arena, and the first query
+    // of each key found through an open-addressing table, the others of that
+    // key chained behind it; a query is cleaned again where its key is met. A
+    // cleaned copy of every query (some 400 bytes each), and then a map of
+    // strings to lists (three blocks per query), made Delete All of many
+    // assignment groups fill, and fault in, tens of fresh megabytes.
+    struct QUERY_KEY {
+        std::string_view text;
+        uint32_t hash;
+        uint32_t next;
+    };
+    ACF_MGR_TEXT_ARENA texts;
+    std::vector<QUERY_KEY> keys;
+    keys.reserve(queries.size());
+    std::vector<uint32_t> cells(acf_open_table_size(0, queries.size()), NONE);
+    auto cell_of = [&](std::string_view key, uint32_t hash) {
+        return acf_open_table_find(
+            hash, cells.size(), [&](size_t cell) { return cells[cell] == NONE; },
+            [&](size_t cell) {
+                return keys[cells[cell]].hash == hash && keys[cells[cell]].text == key;
+            });
+    };
+    std::string key;
     for (size_t i = 0; i < queries.size(); ++i) {
         if (!ACF_REQUIRE(queries[i]->get_variable_type() == type &&
                          type != ACF_VARIABLE_TYPE_NONE)) {
@@ -678,26 +696,42 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
         init_and_clean_local_parameters_from(queries[i], true, false);
         ACF_MGR_INPUT_PARAMETERS const& params = *m_working_parameters;
         char const* value = params.get_value_string();
-        by_key[key_of(params.get_section_identifier(),
-                      gen_is_empty_string(value) ? nullptr : value)]
-            .push_back(i);
+        key_of(params.get_section_identifier(), gen_is_empty_string(value) ? nullptr : value,
+               &key);
+        uint32_t const hash = acf_open_table_hash(key);
+        size_t const cell = cell_of(key, hash);
+        uint32_t const held = cells[cell];
+        if (held == NONE) {
+            keys.push_back({std::string_view(texts.copy(key.data(), key.size()), key.size()), hash,
+                            NONE});
+            cells[cell] = static_cast<uint32_t>(i);
+        } else {
+            keys.push_back({keys[held].text, hash, keys[held].next});
+            keys[held].next = static_cast<uint32_t>(i);
+        }
     }
     auto matched = [&](ACF_ASSIGNMENT* asgn, std::string const& key) {
-        auto found = by_key.find(key);
-        return found != by_key.end() &&
-               std::any_of(found->second.begin(), found->second.end(), [&](size_t i) {
-                   init_and_clean_local_parameters_from(queries[i], true, false);
-                   ACF_MGR_INPUT_PARAMETERS* params = m_working_parameters;
-                   return (!params->get_skip_non_defaults() || asgn->is_default_value()) &&
-                          does_assignment_match(asgn, params, filter, true, false, true, false);
-               });
+        for (uint32_t i = cells[cell_of(key, acf_open_table_hash(key))]; i != NONE; i = keys[i].next) {
+            init_and_clean_local_parameters_from(queries[i], true, false);
+            ACF_MGR_INPUT_PARAMETERS* params = m_working_parameters;
+            if ((!params->get_skip_non_defaults() || asgn->is_default_value()) &&
+                does_assignment_match(asgn, params, filter, true, false, true, false)) {
+                return true;
+            }
+        }
+        return false;
     };
     // Matches are chosen before any is removed, as remove_assignment does.
     std::vector<ACF_ASSIGNMENT*> matches;
     walk_keys(variable_key_range(type, false), [&](ACF_ASSIGNMENT* asgn) {
         char const* section_id = asgn->get_section_identifier();
-        if (matched(asgn, key_of(section_id, asgn->get_unmodified_value(true))) ||
-            matched(asgn, key_of(section_id, nullptr))) {
+        key_of(section_id, asgn->get_unmodified_value(true), &key);
+        bool found = matched(asgn, key);
+        if (!found) {
+            key_of(section_id, nullptr, &key);
+            found = matched(asgn, key);
+        }
+        if (found) {
             matches.push_back(asgn);
         }
         return true;

@@ -468,7 +468,7 @@ private:
     void remove_chosen(std::vector<ACF_ASSIGNMENT*> const& chosen, ACF_ASSIGNMENT_LIST* coll);
     // The slots of the assignments whose target (or source) is `text`, removed
     // ones too, in no order; built on first use after a slot was taken or freed.
-    std::vector<uint32_t> const& placed_on(std::string const& text, bool source);
+    std::vector<uint32_t> placed_on(std::string const& text, bool source);
     void forget_placements();
     bool have_manager_storage() const;
 
@@ -486,6 +486,9 @@ private:
     void index(uint32_t slot);
     // Takes the assignment out of every index and of the changed set.
     void unwatch(uint32_t slot);
+    // Lists the slot among the removed assignments, or takes it off the list.
+    void list_removed(uint32_t slot);
+    void unlist_removed(uint32_t slot);
     // The selectors an assignment is found under; returns how many.
     static int selectors_of(ACF_ASSIGNMENT const& asgn, std::string_view key,
                             uint32_t selectors[2]);
@@ -523,10 +526,16 @@ private:
     // The slots by target and by source (see placed_on): removing the instance
     // assignments of many names in turn walks the collection once, not once
     // per name. Emptied whenever a slot is taken or freed (targets and sources
-    // never change while an assignment is held). The texts are copies: an
-    // assignment's own may move while it is held (when it stops borrowing a
-    // read's texts).
-    using PLACED = std::unordered_map<std::string, std::vector<uint32_t>>;
+    // never change while an assignment is held). Each text is found through
+    // an open-addressing table of the first slot placed on it, the others
+    // chained behind it, and compared with that slot's assignment's own text:
+    // a map of copied texts to lists made three blocks per name, and Delete
+    // All of many assignment groups faulted in megabytes for them.
+    struct PLACED {
+        std::vector<uint32_t> cells;  // the first slot of a text, or NONE
+        std::vector<uint32_t> hashes; // the hash of each cell's text
+        std::vector<uint32_t> next;   // per slot, the next slot of its text
+    };
     PLACED m_placed_on_target;
     PLACED m_placed_on_source;
     bool m_placed_built = false;
@@ -555,6 +564,9 @@ private:
     std::vector<std::unique_ptr<KEY_ORDER_SET>> m_many_runs;
     std::vector<uint32_t> m_free_many_runs;
     KEY_ORDER_SET m_removed{BY_KEY_ORDER{this}, KEY_ORDER_SET::allocator_type(&m_node_pool)};
+    // Where the next removed assignment goes if it follows the last one listed
+    // in key order, as those of a bulk removal do (see list_removed).
+    KEY_ORDER_SET::iterator m_removed_next = m_removed.end();
     CHANGED_SET m_changed{CHANGED_SET::allocator_type(&m_node_pool)};
     // The reads begun and kept, with the number of held assignments borrowing
     // from each; a kept read nobody borrows from is let go. Numbered from 1 in

@@ -11,10 +11,12 @@
 #include "acf_table.h"
 #include "acf_utils.h"
 #include "mem_manager.h"
+#include "records/acf_open_table.h"
 
 #include "suite/general/gen.h"
 
 #include <algorithm>
+#include <string_view>
 
 MEM_UNIT_INITIALIZER(ACF);
 
@@ -96,21 +98,52 @@ void ACF_ASGN_STORAGE::remove_instance_assignments(char const* target, char cons
     remove_chosen(chosen, coll);
 }
 
-std::vector<uint32_t> const& ACF_ASGN_STORAGE::placed_on(std::string const& text, bool source) {
+std::vector<uint32_t> ACF_ASGN_STORAGE::placed_on(std::string const& text, bool source) {
+    auto text_of = [this](uint32_t slot, bool by_source) {
+        ACF_ASSIGNMENT const* asgn = m_slots[slot].asgn;
+        char const* text = by_source ? asgn->get_source() : asgn->get_target();
+        return text != nullptr ? std::string_view(text) : std::string_view();
+    };
+    // The cell of `text`: the one holding it, or the empty one it would take.
+    auto cell_of = [&](bool by_source, std::string_view text, uint32_t hash) {
+        PLACED const& placed = by_source ? m_placed_on_source : m_placed_on_target;
+        return acf_open_table_find(
+            hash, placed.cells.size(), [&](size_t cell) { return placed.cells[cell] == NONE; },
+            [&](size_t cell) {
+                return placed.hashes[cell] == hash && text_of(placed.cells[cell], by_source) == text;
+            });
+    };
     if (!m_placed_built) {
-        for (uint32_t slot = 0; slot < m_slots.size(); ++slot) {
-            ACF_ASSIGNMENT const* asgn = m_slots[slot].asgn;
-            if (asgn != nullptr) {
-                m_placed_on_target[asgn->get_target()].push_back(slot);
-                m_placed_on_source[asgn->get_source()].push_back(slot);
+        for (bool const by_source : {false, true}) {
+            PLACED& placed = by_source ? m_placed_on_source : m_placed_on_target;
+            placed.cells.assign(acf_open_table_size(0, m_slots.size()), NONE);
+            placed.hashes.assign(placed.cells.size(), 0);
+            placed.next.assign(m_slots.size(), NONE);
+        }
+        // From the last slot back, each chained before the one after it.
+        for (uint32_t slot = static_cast<uint32_t>(m_slots.size()); slot-- > 0;) {
+            if (m_slots[slot].asgn == nullptr) {
+                continue;
+            }
+            for (bool const by_source : {false, true}) {
+                PLACED& placed = by_source ? m_placed_on_source : m_placed_on_target;
+                std::string_view const placed_text = text_of(slot, by_source);
+                uint32_t const hash = acf_open_table_hash(placed_text);
+                size_t const cell = cell_of(by_source, placed_text, hash);
+                placed.next[slot] = placed.cells[cell];
+                placed.cells[cell] = slot;
+                placed.hashes[cell] = hash;
             }
         }
         m_placed_built = true;
     }
     PLACED const& placed = source ? m_placed_on_source : m_placed_on_target;
-    static std::vector<uint32_t> const none;
-    auto found = placed.find(text);
-    return found != placed.end() ? found->second : none;
+    std::vector<uint32_t> slots;
+    for (uint32_t slot = placed.cells[cell_of(source, text, acf_open_table_hash(text))]; slot != NONE;
+         slot = placed.next[slot]) {
+        slots.push_back(slot);
+    }
+    return slots;
 }
 
 void ACF_ASGN_STORAGE::forget_placements() {

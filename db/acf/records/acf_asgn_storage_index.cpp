@@ -262,9 +262,9 @@ void ACF_ASGN_STORAGE::index(uint32_t slot) {
     bool const removed = held.asgn->is_removed();
     if (removed != held.removed_listed) {
         if (removed) {
-            m_removed.insert(slot);
+            list_removed(slot);
         } else {
-            m_removed.erase(slot);
+            unlist_removed(slot);
         }
         held.removed_listed = removed;
     }
@@ -280,11 +280,30 @@ void ACF_ASGN_STORAGE::unwatch(uint32_t slot) {
     }
     held.selector_count = 0;
     if (held.removed_listed) {
-        m_removed.erase(slot);
+        unlist_removed(slot);
         held.removed_listed = false;
     }
     m_changed.erase(held.asgn);
     held.asgn->set_observer(nullptr);
+}
+
+void ACF_ASGN_STORAGE::list_removed(uint32_t slot) {
+    // A bulk removal removes its matches in key order: each goes right after
+    // the one before it, which the hint finds without a search of the whole
+    // list (a search made Delete All of many assignment groups compare keys
+    // scattered over ever more memory). Any other goes where a search puts it.
+    m_removed_next = std::next(m_removed.insert(m_removed_next, slot));
+}
+
+void ACF_ASGN_STORAGE::unlist_removed(uint32_t slot) {
+    auto const listed = m_removed.find(slot);
+    if (listed == m_removed.end()) {
+        return;
+    }
+    if (listed == m_removed_next) {
+        ++m_removed_next;
+    }
+    m_removed.erase(listed);
 }
 
 void ACF_ASGN_STORAGE::changed_mark_turned(ACF_ASSIGNMENT* asgn, bool on) {

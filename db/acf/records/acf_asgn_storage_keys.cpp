@@ -15,11 +15,6 @@
 
 namespace {
 
-uint32_t key_hash(std::string_view key) {
-    uint64_t const hash = std::hash<std::string_view>()(key);
-    return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
-
 // Every key begins with the user name of its variable, "#N" for freeform ones.
 std::string key_prefix(ACF_VARIABLE_TYPE_ENUM type) {
     return type == ACF_VARIABLE_TYPE_NONE ? "#N" : acf_get_variable_user_name(type);
@@ -32,17 +27,16 @@ std::string_view ACF_ASGN_STORAGE::key_text(uint32_t key) const {
 }
 
 size_t ACF_ASGN_STORAGE::key_cell(std::string_view key, uint32_t hash) const {
-    size_t const mask = m_key_cells.size() - 1;
-    for (size_t cell = acf_open_table_home(hash, m_key_cells.size());; cell = (cell + 1) & mask) {
-        uint32_t const held = m_key_cells[cell];
-        if (held == NONE || (m_keys[held].hash == hash && key_text(held) == key)) {
-            return cell;
-        }
-    }
+    return acf_open_table_find(
+        hash, m_key_cells.size(), [this](size_t cell) { return m_key_cells[cell] == NONE; },
+        [&](size_t cell) {
+            uint32_t const held = m_key_cells[cell];
+            return m_keys[held].hash == hash && key_text(held) == key;
+        });
 }
 
 uint32_t ACF_ASGN_STORAGE::find_key(std::string_view key) const {
-    return m_key_cells.empty() ? NONE : m_key_cells[key_cell(key, key_hash(key))];
+    return m_key_cells.empty() ? NONE : m_key_cells[key_cell(key, acf_open_table_hash(key))];
 }
 
 void ACF_ASGN_STORAGE::grow_key_cells(size_t keys) {
@@ -70,7 +64,7 @@ uint32_t ACF_ASGN_STORAGE::group_of(ACF_VARIABLE_TYPE_ENUM type) {
 void ACF_ASGN_STORAGE::file_under_key(uint32_t slot, std::string_view text,
                                       ACF_VARIABLE_TYPE_ENUM type) {
     grow_key_cells(m_key_count + 1);
-    uint32_t const hash = key_hash(text);
+    uint32_t const hash = acf_open_table_hash(text);
     size_t const cell = key_cell(text, hash);
     uint32_t key = m_key_cells[cell];
     if (key == NONE) {

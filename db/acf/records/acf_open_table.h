@@ -5,6 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
+
+// The hash of a text, as the tables keep it.
+inline uint32_t acf_open_table_hash(std::string_view text) {
+    uint64_t const hash = std::hash<std::string_view>()(text);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
 
 // The first cell that a hash probes in a table of `size` cells.
 inline size_t acf_open_table_home(uint32_t hash, size_t size) {
@@ -20,6 +28,18 @@ inline size_t acf_open_table_size(size_t current, size_t entries) {
         size *= 2;
     }
     return size;
+}
+
+// The cell of the probe run of `hash` that holds what is looked for
+// (`matches(cell)`), or else the empty cell that ends the run (`empty(cell)`).
+template <class EMPTY, class MATCHES>
+size_t acf_open_table_find(uint32_t hash, size_t size, EMPTY empty, MATCHES matches) {
+    size_t const mask = size - 1;
+    for (size_t cell = acf_open_table_home(hash, size);; cell = (cell + 1) & mask) {
+        if (empty(cell) || matches(cell)) {
+            return cell;
+        }
+    }
 }
 
 // Makes room at the cell `gap` about to be emptied: each later cell of the

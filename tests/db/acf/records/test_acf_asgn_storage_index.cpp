@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -221,6 +222,49 @@ TEST_F(ACF_ASGN_INDEX_TEST, LookupsAgreeWithAWalkInKeyOrder) {
                     << allow_ignored;
             }
         }
+    }
+}
+
+// The removed assignments stay listed in key order (target and source here,
+// then the order of setting) whatever order they are removed, revived and purged
+// in: one at a time, or many at once through the instance removal of a source.
+TEST_F(ACF_ASGN_INDEX_TEST, RemovedAssignmentsStayInKeyOrderThroughAnyOrderOfChanges) {
+    char const* const targets[] = {"t0", "t1", "t2", "t3"};
+    char const* const sources[] = {"s0", "s1"};
+    char const* const values[] = {"1", "2", "3"};
+    std::vector<ACF_ASSIGNMENT*> held; // in the order of setting
+    std::mt19937 random(7);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int step = 0; step < 600; ++step) {
+        size_t const action = held.empty() ? 0 : pick(5);
+        if (action <= 1) {
+            QUERY set = QUERY(ACF_VARIABLE_TYPE_MULTICYCLE)
+                            .from(sources[pick(2)])
+                            .to(targets[pick(4)])
+                            .value(values[pick(3)]);
+            ACF_ASSIGNMENT* asgn = set_instance(set);
+            if (std::find(held.begin(), held.end(), asgn) == held.end()) {
+                held.push_back(asgn);
+            }
+        } else if (action == 2) {
+            coll().remove_assignment_or_set_to_default(held[pick(held.size())]);
+        } else if (action == 3) {
+            ACF_ASSIGNMENT_LIST removed;
+            coll().remove_instance_assignments(nullptr, sources[pick(2)], &removed);
+        } else if (pick(8) == 0) {
+            held.erase(std::remove_if(held.begin(), held.end(),
+                                      [](ACF_ASSIGNMENT* asgn) { return asgn->is_removed(); }),
+                       held.end());
+            coll().delete_all_removed_assignments();
+        }
+        std::vector<ACF_ASSIGNMENT*> expected;
+        std::copy_if(held.begin(), held.end(), std::back_inserter(expected),
+                     [](ACF_ASSIGNMENT* asgn) { return asgn->is_removed(); });
+        std::stable_sort(expected.begin(), expected.end(), [](auto* a, auto* b) {
+            return std::string(a->get_target()) + a->get_source() <
+                   std::string(b->get_target()) + b->get_source();
+        });
+        ASSERT_EQ(removed_ones(), expected) << "step " << step;
     }
 }
 
