@@ -1,4 +1,5 @@
 #include "suite/fileio/fio.h"
+#include "suite/fileio/fio_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -248,6 +249,11 @@ namespace {
 
 // The name pattern of a rewrite's temporary file: the file's name between a
 // leading dot and a dot followed by six characters that mkstemp fills in.
+// A rewrite holds a lock (fio_flock) on its temporary file from its making to
+// its rename, and the system drops it when the writer's process ends: a
+// temporary that can be locked without waiting has no live writer. The
+// writer's lock is exclusive; a remover's is shared (a temporary of a
+// read-only file opens for reading only), which the writer's keeps out.
 char const* const TEMPORARY_SUFFIX = ".XXXXXX";
 
 std::string temporary_prefix(FIO_PATH const& path) {
@@ -256,19 +262,6 @@ std::string temporary_prefix(FIO_PATH const& path) {
 
 std::string directory_of(FIO_PATH const& path) {
     return path.directory().empty() ? "./" : path.directory();
-}
-
-// A rewrite holds a lock (flock) on its temporary file from its making to its
-// rename, and the system drops it when the writer's process ends: a temporary
-// that can be locked without waiting has no live writer. Takes that lock on an
-// open temporary file: the writer's exclusive one, or a remover's shared one,
-// which the writer's keeps out; 0, or the error number of the failure.
-int lock_temporary(int fd, int kind) {
-    int locked;
-    do {
-        locked = flock(fd, kind | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    return locked == 0 ? 0 : errno;
 }
 
 // 0 when `name` still leads to the file of status `held`; ENOENT when it
@@ -350,7 +343,7 @@ bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
     // Busy only when a remover took the file between its making and now: it
     // is going, and the rewrite with it. A file system without locks has no
     // removers that could take it either.
-    int problem = lock_temporary(fd, LOCK_EX) == EWOULDBLOCK ? EWOULDBLOCK : 0;
+    int problem = fio_flock(fd, LOCK_EX | LOCK_NB) == EWOULDBLOCK ? EWOULDBLOCK : 0;
     if (problem == 0 && fchmod(fd, mode) != 0) {
         problem = errno;
     }
@@ -434,7 +427,7 @@ void FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH const& path) {
             continue;
         }
         struct stat held;
-        if (lock_temporary(fd, LOCK_SH) == 0 && fstat(fd, &held) == 0 &&
+        if (fio_flock(fd, LOCK_SH | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
             still_named(name, held) == 0) {
             unlink(name.c_str());
         }

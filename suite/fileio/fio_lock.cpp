@@ -9,6 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+int fio_flock(int fd, int operation) {
+    int locked;
+    do {
+        locked = flock(fd, operation);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
+}
+
 namespace {
 
 FIO_LOCK::RESULT failed(std::string* error, int number) {
@@ -16,15 +24,6 @@ FIO_LOCK::RESULT failed(std::string* error, int number) {
         *error = std::strerror(number);
     }
     return FIO_LOCK::FAILED;
-}
-
-// Takes the lock on an open file; 0, or the error number of the failure.
-int take(int fd, bool wait) {
-    int locked;
-    do {
-        locked = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    return locked == 0 ? 0 : errno;
 }
 
 // Whether the open file still is the one its name leads to; false with `error`
@@ -90,7 +89,7 @@ FIO_LOCK::RESULT FIO_LOCK::lock_file(std::string const& path, bool wait, std::st
         if (fd < 0) {
             return failed(error, errno);
         }
-        int problem = take(fd, wait);
+        int problem = fio_flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
         bool named = false;
         if (problem == 0 && still_named(fd, path, &named, &problem) && named) {
             m_lock_file = path;
@@ -120,7 +119,7 @@ FIO_LOCK::RESULT FIO_LOCK::lock_directory(std::string const& path, std::string* 
     if (fd < 0) {
         return failed(error, errno);
     }
-    int problem = take(fd, true);
+    int problem = fio_flock(fd, LOCK_EX);
     if (problem != 0) {
         ::close(fd);
         return failed(error, problem);

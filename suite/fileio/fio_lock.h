@@ -15,6 +15,11 @@
 
 #include <string>
 
+// Takes a lock (flock's `operation`: LOCK_EX or LOCK_SH, with LOCK_NB not to
+// wait) on an open file, again when a signal interrupts it; 0, or the error
+// number of the failure.
+int fio_flock(int fd, int operation);
+
 class FIO_LOCK {
 public:
     enum RESULT {
