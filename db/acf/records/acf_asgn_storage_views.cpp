@@ -174,8 +174,7 @@ void ACF_ASGN_STORAGE::get_list_of_section_identifiers(
 void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section_type,
                                                ACF_FILE_CATEGORY_ENUM category,
                                                ACF_ASGN_SEARCH_FILTER const& filter,
-                                               bool allow_ignored,
-                                               ACF_SECTION_ASSIGNMENTS* found) {
+                                               bool allow_ignored, ACF_SECTION_ASSIGNMENTS* found) {
     if (!ACF_REQUIRE(found != NULL)) {
         return;
     }
@@ -204,7 +203,6 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
     };
     struct MATCH {
         uint32_t in_class;
-        uint32_t order;
         ACF_ASSIGNMENT* asgn;
     };
     std::vector<CLASS> classes;
@@ -240,10 +238,10 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
         if (gen_is_empty_string(section_id)) {
             return true;
         }
-        bool const lists = !asgn->is_removed() &&
-                           (section_type == any.section_type ||
-                            asgn->test_section_type_of(section_type)) &&
-                           (category == any.file_category || asgn->get_file_category() == category);
+        bool const lists =
+            !asgn->is_removed() &&
+            (section_type == any.section_type || asgn->test_section_type_of(section_type)) &&
+            (category == any.file_category || asgn->get_file_category() == category);
         // Its own identifier in the query: the match compares them ignoring
         // case, which is what puts it in its class.
         params.set_section_identifier(section_id);
@@ -256,12 +254,13 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
         }
         uint32_t const in_class = class_of(section_id);
         if (matches_query) {
-            matches.push_back(MATCH{in_class, held.order, asgn});
+            matches.push_back(MATCH{in_class, asgn});
             ++classes[in_class].count;
         }
         if (lists) {
             uint32_t* link = &classes[in_class].listed;
-            while (*link != NONE && std::strcmp(found->sections[*link].identifier, section_id) != 0) {
+            while (*link != NONE &&
+                   std::strcmp(found->sections[*link].identifier, section_id) != 0) {
                 link = &listed[*link].next;
             }
             if (*link == NONE) {
@@ -277,19 +276,18 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
     for (size_t i = 0; i < classes.size(); ++i) {
         first[i + 1] = first[i] + classes[i].count;
     }
-    std::vector<MATCH> placed(matches.size());
+    std::vector<ACF_ASSIGNMENT*>& placed = found->assignments;
+    placed.resize(matches.size());
     std::vector<size_t> next(first.begin(), first.end() - 1);
     for (MATCH const& match : matches) {
-        placed[next[match.in_class]++] = match;
+        placed[next[match.in_class]++] = match.asgn;
     }
-    found->assignments.reserve(placed.size());
+    auto in_file_order = [this](ACF_ASSIGNMENT* a, ACF_ASSIGNMENT* b) {
+        return m_slots[slot_of(a)].order < m_slots[slot_of(b)].order;
+    };
     for (size_t i = 0; i < classes.size(); ++i) {
-        auto begin = placed.begin() + static_cast<ptrdiff_t>(first[i]);
-        auto end = placed.begin() + static_cast<ptrdiff_t>(first[i + 1]);
-        std::sort(begin, end, [](MATCH const& a, MATCH const& b) { return a.order < b.order; });
-        for (auto match = begin; match != end; ++match) {
-            found->assignments.push_back(match->asgn);
-        }
+        std::sort(placed.begin() + static_cast<ptrdiff_t>(first[i]),
+                  placed.begin() + static_cast<ptrdiff_t>(first[i + 1]), in_file_order);
     }
     for (size_t i = 0; i < listed.size(); ++i) {
         uint32_t const in_class = listed[i].in_class;

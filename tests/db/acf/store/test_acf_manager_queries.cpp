@@ -81,7 +81,9 @@ TEST_F(ManagerQueries, ListsNeedAReadOrWriteLock) {
 // type under the same identifier are where those reads put them, and a
 // member removed and set again is where the file order holds it.
 TEST_F(ManagerQueries, SectionAssignmentsAreTheListedIdentifiersWithTheirCollections) {
-    auto const line = [](std::string const& rest) { return "set_global_assignment -name " + rest + "\n"; };
+    auto const line = [](std::string const& rest) {
+        return "set_global_assignment -name " + rest + "\n";
+    };
     write_project(
         "chip",
         {{"chip",
@@ -98,7 +100,8 @@ TEST_F(ManagerQueries, SectionAssignmentsAreTheListedIdentifiersWithTheirCollect
               line("ASSIGNMENT_GROUP_MEMBER h -section_id g2")}});
     ASSERT_EQ(open("chip"), 0);
     ACF_SECTION_ASSIGNMENTS found;
-    EXPECT_FALSE(manager->get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &found))
+    EXPECT_FALSE(
+        manager->get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &found))
         << "without a lock";
     EXPECT_TRUE(found.sections.empty());
 
@@ -118,8 +121,8 @@ TEST_F(ManagerQueries, SectionAssignmentsAreTheListedIdentifiersWithTheirCollect
     ACF_MGR_INPUT_PARAMETERS added = member("i", "g4");
     EXPECT_NE(manager->set_global_assignment(&added), nullptr);
 
-    for (ACF_CATEGORY_SECTION_TYPE_ENUM section :
-         {ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, ACF_CATEGORY_SECTION_TYPE_BRACKFIELD_REGION}) {
+    for (ACF_CATEGORY_SECTION_TYPE_ENUM section : {ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP,
+                                                   ACF_CATEGORY_SECTION_TYPE_BRACKFIELD_REGION}) {
         SCOPED_TRACE(section);
         NAMES listed;
         manager->get_list_of_section_identifiers(section, &listed, "");
@@ -133,13 +136,15 @@ TEST_F(ManagerQueries, SectionAssignmentsAreTheListedIdentifiersWithTheirCollect
             ACF_SECTION_ASSIGNMENTS::SECTION const& got = found.sections[i];
             EXPECT_EQ(got.identifier, names[i]);
             auto const first = found.assignments.begin() + static_cast<ptrdiff_t>(got.first);
-            EXPECT_EQ(std::vector<ACF_ASSIGNMENT*>(first, first + static_cast<ptrdiff_t>(got.count)),
-                      std::vector<ACF_ASSIGNMENT*>(colls[i].begin(), colls[i].end()))
+            EXPECT_EQ(
+                std::vector<ACF_ASSIGNMENT*>(first, first + static_cast<ptrdiff_t>(got.count)),
+                std::vector<ACF_ASSIGNMENT*>(colls[i].begin(), colls[i].end()))
                 << names[i];
         }
     }
     // The case the groups dialog reads: what the two reads give, spelled out.
-    ASSERT_TRUE(manager->get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &found));
+    ASSERT_TRUE(
+        manager->get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &found));
     std::vector<std::string> read;
     for (ACF_SECTION_ASSIGNMENTS::SECTION const& section : found.sections) {
         std::string text = std::string(section.identifier) + ":";
@@ -148,8 +153,8 @@ TEST_F(ManagerQueries, SectionAssignmentsAreTheListedIdentifiersWithTheirCollect
         }
         read.push_back(text);
     }
-    EXPECT_EQ(read, (std::vector<std::string>{"g2: x On h", "g1: a y b", "G1: a y b", "g4: i",
-                                              "g3:"}));
+    EXPECT_EQ(read,
+              (std::vector<std::string>{"g2: x On h", "g1: a y b", "G1: a y b", "g4: i", "g3:"}));
     manager->write_unlock(false);
 }
 
