@@ -203,6 +203,7 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
     };
     struct MATCH {
         uint32_t in_class;
+        uint32_t order;
         ACF_ASSIGNMENT* asgn;
     };
     std::vector<CLASS> classes;
@@ -254,7 +255,7 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
         }
         uint32_t const in_class = class_of(section_id);
         if (matches_query) {
-            matches.push_back(MATCH{in_class, asgn});
+            matches.push_back(MATCH{in_class, held.order, asgn});
             ++classes[in_class].count;
         }
         if (lists) {
@@ -276,18 +277,19 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
     for (size_t i = 0; i < classes.size(); ++i) {
         first[i + 1] = first[i] + classes[i].count;
     }
-    std::vector<ACF_ASSIGNMENT*>& placed = found->assignments;
-    placed.resize(matches.size());
+    std::vector<MATCH> placed(matches.size());
     std::vector<size_t> next(first.begin(), first.end() - 1);
     for (MATCH const& match : matches) {
-        placed[next[match.in_class]++] = match.asgn;
+        placed[next[match.in_class]++] = match;
     }
-    auto in_file_order = [this](ACF_ASSIGNMENT* a, ACF_ASSIGNMENT* b) {
-        return m_slots[slot_of(a)].order < m_slots[slot_of(b)].order;
-    };
+    found->assignments.reserve(placed.size());
     for (size_t i = 0; i < classes.size(); ++i) {
-        std::sort(placed.begin() + static_cast<ptrdiff_t>(first[i]),
-                  placed.begin() + static_cast<ptrdiff_t>(first[i + 1]), in_file_order);
+        auto begin = placed.begin() + static_cast<ptrdiff_t>(first[i]);
+        auto end = placed.begin() + static_cast<ptrdiff_t>(first[i + 1]);
+        std::sort(begin, end, [](MATCH const& a, MATCH const& b) { return a.order < b.order; });
+        for (auto match = begin; match != end; ++match) {
+            found->assignments.push_back(match->asgn);
+        }
     }
     for (size_t i = 0; i < listed.size(); ++i) {
         uint32_t const in_class = listed[i].in_class;
