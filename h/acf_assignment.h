@@ -200,3 +200,18 @@ private:
     // own: one allocation per settings line, not two.
     alignas(void*) unsigned char m_impl_room[80];
 };
+
+// The sections of one section type with their assignments, as one read gives
+// them: each section's identifier and its assignments, a range of
+// `assignments`. Identifiers that differ only in case are two sections with
+// the same range. Views into the revision: valid while its lock is held and
+// nothing in it changes.
+struct ACF_SECTION_ASSIGNMENTS {
+    struct SECTION {
+        char const* identifier = nullptr;
+        size_t first = 0;
+        size_t count = 0;
+    };
+    std::vector<SECTION> sections;
+    std::vector<ACF_ASSIGNMENT*> assignments;
+};

@@ -29,6 +29,7 @@
 class ACF_MANAGER_STORAGE;
 class ACF_MANAGER_STORAGE_REAL;
 struct ACF_READ_FILE_OPTIONS;
+struct ACF_SECTION_ASSIGNMENTS;
 
 // Which display text of a file category to give.
 enum FILE_CATEGORY_INFO : int32_t {
@@ -240,6 +241,12 @@ public:
                                          std::string const& entity);
     bool check_if_assignments_exist_for_section(ACF_CATEGORY_SECTION_TYPE_ENUM section,
                                                 char const* section_id);
+    // Every section of the type with its global assignments, read at once:
+    // the identifiers get_list_of_section_identifiers lists (any entity), in
+    // its order, each with what get_global_assignment_colls gives it for any
+    // variable, in file order. `found` is replaced; false without a lock.
+    bool get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section,
+                                 ACF_SECTION_ASSIGNMENTS* found);
     static char const* get_file_category_info(ACF_FILE_CATEGORY_ENUM category,
                                               FILE_CATEGORY_INFO info);
     // Whether any assignment changed since the last commit has the category trait.

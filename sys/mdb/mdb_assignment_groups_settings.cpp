@@ -11,31 +11,34 @@
 
 namespace {
 
-// Every group as the settings hold it; the caller holds a lock. The members
-// and exceptions of every group come from one walk of the revision in file
-// order, for any variable, each then kept by its kind: a walk per kind cost
-// a walk more of every assignment, and a sort of each kind's.
+// Every group as the settings hold it; the caller holds a lock. The names,
+// members and exceptions of every group come from one read of the revision,
+// the members and exceptions in file order, for any variable, each then kept
+// by its kind. Reading the names apart, and each group's assignments into a
+// list of its own, met as much fresh memory as the rest of the dialog.
 std::vector<MDB_TIME_GROUP> read_groups(ACF_MANAGER* acf_mgr) {
-    ACF_MANAGER::STRING_LIST listed;
-    acf_mgr->get_list_of_section_identifiers(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &listed,
-                                             "");
-    std::vector<std::string> const names(listed.begin(), listed.end());
-    ACF_MGR_INPUT_PARAMETERS any_variable;
-    std::vector<ACF_REVISION_MANAGER::ASSIGNMENT_LIST> found;
-    acf_mgr->get_global_assignment_colls(&any_variable, names, &found);
-    found.resize(names.size());
-    std::vector<MDB_TIME_GROUP> groups(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
+    ACF_SECTION_ASSIGNMENTS found;
+    acf_mgr->get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &found);
+    std::vector<MDB_TIME_GROUP> groups(found.sections.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        ACF_SECTION_ASSIGNMENTS::SECTION const& section = found.sections[i];
+        auto const begin = found.assignments.begin() + static_cast<ptrdiff_t>(section.first);
+        auto const end = begin + static_cast<ptrdiff_t>(section.count);
+        auto is_member = [](ACF_ASSIGNMENT const* asgn) {
+            return asgn->get_type() == ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER &&
+                   asgn->get_value(false) != nullptr;
+        };
         MDB_TIME_GROUP& group = groups[i];
-        group.name = names[i];
-        for (ACF_ASSIGNMENT* asgn : found[i]) {
-            char const* value = asgn != nullptr ? asgn->get_value(false) : nullptr;
+        group.name = section.identifier;
+        group.members.reserve(static_cast<size_t>(std::count_if(begin, end, is_member)));
+        for (auto asgn = begin; asgn != end; ++asgn) {
+            char const* value = (*asgn)->get_value(false);
             if (value == nullptr) {
                 continue;
             }
-            if (asgn->get_type() == ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER) {
+            if ((*asgn)->get_type() == ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER) {
                 group.members.emplace_back(value);
-            } else if (asgn->get_type() == ACF_VARIABLE_TYPE_TIMEGROUP_EXCEPTION) {
+            } else if ((*asgn)->get_type() == ACF_VARIABLE_TYPE_TIMEGROUP_EXCEPTION) {
                 group.exceptions.emplace_back(value);
             }
         }

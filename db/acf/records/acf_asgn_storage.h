@@ -245,6 +245,14 @@ public:
                                     std::list<std::string>* section_identifiers_list,
                                     std::map<std::string, int>* duplicate_section_identifiers_map,
                                     std::string const& entity_name);
+    // The identifiers get_list_of_section_identifiers lists (any entity), in
+    // its order, each with what get_assignment_colls gives the global query of
+    // any variable with that identifier: one walk in key order, each
+    // identifier's assignments then put into file order. `found` is replaced.
+    void get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section_type,
+                                 ACF_FILE_CATEGORY_ENUM category,
+                                 ACF_ASGN_SEARCH_FILTER const& filter, bool allow_ignored,
+                                 ACF_SECTION_ASSIGNMENTS* found);
     bool check_if_assignments_exist_for_section(ACF_CATEGORY_SECTION_TYPE_ENUM section_type,
                                                 ACF_FILE_CATEGORY_ENUM category,
                                                 char const* section_identifier);

@@ -5,12 +5,15 @@
 
 #include "acf_assignment.h"
 #include "acf_internal_error.h"
+#include "acf_mgr_input_parameters.h"
 #include "acf_table.h"
 #include "mem_manager.h"
+#include "records/acf_open_table.h"
 
 #include "suite/fileio/fio.h"
 #include "suite/general/gen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -166,6 +169,133 @@ void ACF_ASGN_STORAGE::get_list_of_section_identifiers(
         }
         return true;
     });
+}
+
+void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section_type,
+                                               ACF_FILE_CATEGORY_ENUM category,
+                                               ACF_ASGN_SEARCH_FILTER const& filter,
+                                               bool allow_ignored, ACF_SECTION_ASSIGNMENTS* found) {
+    if (!ACF_REQUIRE(found != NULL)) {
+        return;
+    }
+    *found = ACF_SECTION_ASSIGNMENTS();
+    if (!have_manager_storage()) {
+        return;
+    }
+    ACF_MGR_INPUT_PARAMETERS const any_variable;
+    init_and_clean_local_parameters_from(&any_variable, true, false);
+    ACF_MGR_INPUT_PARAMETERS& params = *m_working_parameters;
+    ACF_ASGN_SEARCH_FILTER const any;
+    // The identifiers that fold alike form a class, found by the folded hash
+    // through an open-addressing table; a class links the identifiers listed
+    // in it (the same text in other cases). Arrays, not a node per
+    // identifier or assignment: on many sections, memory met for the first
+    // time was most of the read.
+    struct CLASS {
+        char const* text;
+        uint32_t hash;
+        uint32_t listed = NONE;
+        uint32_t count = 0;
+    };
+    struct LISTED {
+        uint32_t in_class;
+        uint32_t next = NONE;
+    };
+    struct MATCH {
+        uint32_t in_class;
+        uint32_t order;
+        ACF_ASSIGNMENT* asgn;
+    };
+    std::vector<CLASS> classes;
+    std::vector<uint32_t> cells(acf_open_table_size(0, 0), NONE);
+    std::vector<LISTED> listed;
+    std::vector<MATCH> matches;
+    auto class_of = [&](char const* text) {
+        uint32_t const hash = static_cast<uint32_t>(gen_hash(text, true));
+        size_t cell = acf_open_table_home(hash, cells.size());
+        for (; cells[cell] != NONE; cell = (cell + 1) & (cells.size() - 1)) {
+            CLASS const& held = classes[cells[cell]];
+            if (held.hash == hash && gen_stricmp(held.text, text) == 0) {
+                return cells[cell];
+            }
+        }
+        uint32_t const made = static_cast<uint32_t>(classes.size());
+        classes.push_back(CLASS{text, hash});
+        cells[cell] = made;
+        if (acf_open_table_size(cells.size(), classes.size()) != cells.size()) {
+            cells.assign(acf_open_table_size(cells.size(), classes.size()), NONE);
+            for (uint32_t i = 0; i < classes.size(); ++i) {
+                size_t at = acf_open_table_home(classes[i].hash, cells.size());
+                while (cells[at] != NONE) {
+                    at = (at + 1) & (cells.size() - 1);
+                }
+                cells[at] = i;
+            }
+        }
+        return made;
+    };
+    walk_keys(whole_key_index(), [&](ACF_ASSIGNMENT* asgn) {
+        char const* section_id = asgn->get_section_identifier();
+        if (gen_is_empty_string(section_id)) {
+            return true;
+        }
+        bool const lists =
+            !asgn->is_removed() &&
+            (section_type == any.section_type || asgn->test_section_type_of(section_type)) &&
+            (category == any.file_category || asgn->get_file_category() == category);
+        // Its own identifier in the query: the match compares them ignoring
+        // case, which is what puts it in its class.
+        params.set_section_identifier(section_id);
+        SLOT const& held = m_slots[slot_of(asgn)];
+        bool const matches_query =
+            held.has_entry &&
+            does_assignment_match(asgn, &params, filter, allow_ignored, false, true, false);
+        if (!lists && !matches_query) {
+            return true;
+        }
+        uint32_t const in_class = class_of(section_id);
+        if (matches_query) {
+            matches.push_back(MATCH{in_class, held.order, asgn});
+            ++classes[in_class].count;
+        }
+        if (lists) {
+            uint32_t* link = &classes[in_class].listed;
+            while (*link != NONE &&
+                   std::strcmp(found->sections[*link].identifier, section_id) != 0) {
+                link = &listed[*link].next;
+            }
+            if (*link == NONE) {
+                *link = static_cast<uint32_t>(listed.size());
+                listed.push_back(LISTED{in_class});
+                found->sections.push_back({section_id, 0, 0});
+            }
+        }
+        return true;
+    });
+    // Each class's matches together, in file order.
+    std::vector<size_t> first(classes.size() + 1, 0);
+    for (size_t i = 0; i < classes.size(); ++i) {
+        first[i + 1] = first[i] + classes[i].count;
+    }
+    std::vector<MATCH> placed(matches.size());
+    std::vector<size_t> next(first.begin(), first.end() - 1);
+    for (MATCH const& match : matches) {
+        placed[next[match.in_class]++] = match;
+    }
+    found->assignments.reserve(placed.size());
+    for (size_t i = 0; i < classes.size(); ++i) {
+        auto begin = placed.begin() + static_cast<ptrdiff_t>(first[i]);
+        auto end = placed.begin() + static_cast<ptrdiff_t>(first[i + 1]);
+        std::sort(begin, end, [](MATCH const& a, MATCH const& b) { return a.order < b.order; });
+        for (auto match = begin; match != end; ++match) {
+            found->assignments.push_back(match->asgn);
+        }
+    }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        uint32_t const in_class = listed[i].in_class;
+        found->sections[i].first = first[in_class];
+        found->sections[i].count = classes[in_class].count;
+    }
 }
 
 bool ACF_ASGN_STORAGE::internal_check_if_assignments_exist_for_section(

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ACF_ASSIGNMENT;
+struct ACF_SECTION_ASSIGNMENTS;
 class ACF_MGR_INPUT_PARAMETERS;
 class ACF_REVISION_MANAGER;
 struct ACF_READ_FILE_OPTIONS;
@@ -168,6 +169,11 @@ public:
                                                  std::string const& entity) = 0;
     virtual bool check_if_assignments_exist_for_section(ACF_CATEGORY_SECTION_TYPE_ENUM section,
                                                         char const* section_id) = 0;
+    // The identifiers get_list_of_section_identifiers lists (any entity), in
+    // its order, each with what get_global_assignment_colls gives it for any
+    // variable: one walk of the revision for all of them. `found` is replaced.
+    virtual void get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section,
+                                         ACF_SECTION_ASSIGNMENTS* found) = 0;
     virtual bool write_files_to_disk(bool write_project_file, bool forced) = 0;
     virtual bool read_file_from_disk(char const* file_name, bool need_write_lock,
                                      ACF_READ_FILE_OPTIONS& options) = 0;

@@ -62,6 +62,19 @@ bool ACF_MANAGER::get_list_of_section_identifiers(ACF_CATEGORY_SECTION_TYPE_ENUM
     return !section_identifiers_list->empty();
 }
 
+bool ACF_MANAGER::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section,
+                                          ACF_SECTION_ASSIGNMENTS* found) {
+    if (!ACF_REQUIRE(found != NULL)) {
+        return false;
+    }
+    *found = ACF_SECTION_ASSIGNMENTS();
+    if (!is_read_locked() && !is_write_locked()) {
+        return false;
+    }
+    get_storage()->get_section_assignments(section, found);
+    return true;
+}
+
 bool ACF_MANAGER::check_if_assignments_exist_for_section(ACF_CATEGORY_SECTION_TYPE_ENUM section,
                                                          char const* section_id) {
     if (!is_read_locked() && !is_write_locked()) {

@@ -1,5 +1,6 @@
 #include "store/acf_manager_storage_null.h"
 
+#include "acf_assignment.h"
 #include "acf_internal_error.h"
 #include "mem_manager.h"
 #include "suite/general/gen.h"
@@ -175,6 +176,10 @@ void ACF_MANAGER_STORAGE_NULL::get_list_of_section_identifiers(ACF_CATEGORY_SECT
 bool ACF_MANAGER_STORAGE_NULL::check_if_assignments_exist_for_section(
     ACF_CATEGORY_SECTION_TYPE_ENUM, char const*) {
     return false;
+}
+void ACF_MANAGER_STORAGE_NULL::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM,
+                                                       ACF_SECTION_ASSIGNMENTS* found) {
+    *found = ACF_SECTION_ASSIGNMENTS();
 }
 bool ACF_MANAGER_STORAGE_NULL::write_files_to_disk(bool, bool) {
     return false;

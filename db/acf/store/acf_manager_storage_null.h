@@ -82,6 +82,8 @@ public:
                                          std::string const& entity) override;
     bool check_if_assignments_exist_for_section(ACF_CATEGORY_SECTION_TYPE_ENUM section,
                                                 char const* section_id) override;
+    void get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section,
+                                 ACF_SECTION_ASSIGNMENTS* found) override;
     bool write_files_to_disk(bool write_project_file, bool forced) override;
     bool read_file_from_disk(char const* file_name, bool need_write_lock,
                              ACF_READ_FILE_OPTIONS& options) override;

@@ -402,6 +402,25 @@ void ACF_MANAGER_STORAGE_REAL::get_global_assignment_colls(
                                          get_allow_ignored_assignments(), true, false, colls);
 }
 
+void ACF_MANAGER_STORAGE_REAL::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM section,
+                                                       ACF_SECTION_ASSIGNMENTS* found) {
+    if (!ACF_REQUIRE(found != NULL)) {
+        return;
+    }
+    *found = ACF_SECTION_ASSIGNMENTS();
+    if (!is_read_locked()) {
+        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
+    m_last_error_status = 0;
+    if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
+        return;
+    }
+    m_asgn_storage->get_section_assignments(section, get_file_category_enum(), current_filter(),
+                                            get_allow_ignored_assignments(), found);
+}
+
 void ACF_MANAGER_STORAGE_REAL::remove_assignment(ACF_MGR_INPUT_PARAMETERS* input_parameters,
                                                  bool is_global, bool is_freeform,
                                                  ASSIGNMENT_LIST* removed) {

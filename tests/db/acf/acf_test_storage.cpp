@@ -364,6 +364,12 @@ void ACF_TEST_STORAGE::get_list_of_section_identifiers(ACF_CATEGORY_SECTION_TYPE
     record("get_list_of_section_identifiers()");
 }
 
+void ACF_TEST_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM,
+                                               ACF_SECTION_ASSIGNMENTS* found) {
+    record("get_section_assignments()");
+    *found = ACF_SECTION_ASSIGNMENTS();
+}
+
 bool ACF_TEST_STORAGE::check_if_assignments_exist_for_section(ACF_CATEGORY_SECTION_TYPE_ENUM,
                                                               char const*) {
     record("check_if_assignments_exist_for_section()");

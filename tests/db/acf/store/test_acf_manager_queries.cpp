@@ -74,6 +74,90 @@ TEST_F(ManagerQueries, ListsNeedAReadOrWriteLock) {
     }
 }
 
+// The sections read at once are the identifiers listed and, for each, its
+// global assignments of any variable in file order, as the two reads give
+// them: identifiers that differ in case share their assignments; removed and
+// disabled ones, instance ones and those of another section
+// type under the same identifier are where those reads put them, and a
+// member removed and set again is where the file order holds it.
+TEST_F(ManagerQueries, SectionAssignmentsAreTheListedIdentifiersWithTheirCollections) {
+    auto const line = [](std::string const& rest) {
+        return "set_global_assignment -name " + rest + "\n";
+    };
+    write_project(
+        "chip",
+        {{"chip",
+          CURRENT + line("TOP_LEVEL_ENTITY top") +
+              line("ASSIGNMENT_GROUP_MEMBER a -section_id g1") +
+              line("ASSIGNMENT_GROUP_EXCEPTION x -section_id g2") +
+              line("ASSIGNMENT_GROUP_EXCEPTION y -section_id g1") +
+              line("ASSIGNMENT_GROUP_MEMBER b -section_id G1") +
+              line("ASSIGNMENT_GROUP_MEMBER c -section_id g1 -disable") +
+              line("XR_ROUGH On -section_id g2 -width 10 -height 5") +
+              line("XR_ROUGH On -section_id region1 -width 10 -height 5") +
+              line("ASSIGNMENT_GROUP_MEMBER f -section_id g2") +
+              "set_instance_assignment -name ASSIGNMENT_GROUP_MEMBER g -to n -section_id g3\n" +
+              line("ASSIGNMENT_GROUP_MEMBER h -section_id g2")}});
+    ASSERT_EQ(open("chip"), 0);
+    ACF_SECTION_ASSIGNMENTS found;
+    EXPECT_FALSE(
+        manager->get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &found))
+        << "without a lock";
+    EXPECT_TRUE(found.sections.empty());
+
+    ASSERT_TRUE(manager->write_lock(false));
+    auto const member = [](char const* value, char const* group) {
+        ACF_MGR_INPUT_PARAMETERS params;
+        params.set_variable_string("ASSIGNMENT_GROUP_MEMBER");
+        params.set_value_string(value);
+        params.set_section_identifier(group);
+        return params;
+    };
+    ACF_MGR_INPUT_PARAMETERS removed = member("f", "g2");
+    EXPECT_TRUE(manager->remove_global_assignment(&removed));
+    ACF_MGR_INPUT_PARAMETERS again = member("a", "g1");
+    EXPECT_TRUE(manager->remove_global_assignment(&again));
+    EXPECT_NE(manager->set_global_assignment(&again), nullptr);
+    ACF_MGR_INPUT_PARAMETERS added = member("i", "g4");
+    EXPECT_NE(manager->set_global_assignment(&added), nullptr);
+
+    for (ACF_CATEGORY_SECTION_TYPE_ENUM section : {ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP,
+                                                   ACF_CATEGORY_SECTION_TYPE_BRACKFIELD_REGION}) {
+        SCOPED_TRACE(section);
+        NAMES listed;
+        manager->get_list_of_section_identifiers(section, &listed, "");
+        std::vector<std::string> const names(listed.begin(), listed.end());
+        ACF_MGR_INPUT_PARAMETERS any_variable;
+        std::vector<ACF_REVISION_MANAGER::ASSIGNMENT_LIST> colls;
+        manager->get_global_assignment_colls(&any_variable, names, &colls);
+        ASSERT_TRUE(manager->get_section_assignments(section, &found));
+        ASSERT_EQ(found.sections.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            ACF_SECTION_ASSIGNMENTS::SECTION const& got = found.sections[i];
+            EXPECT_EQ(got.identifier, names[i]);
+            auto const first = found.assignments.begin() + static_cast<ptrdiff_t>(got.first);
+            EXPECT_EQ(
+                std::vector<ACF_ASSIGNMENT*>(first, first + static_cast<ptrdiff_t>(got.count)),
+                std::vector<ACF_ASSIGNMENT*>(colls[i].begin(), colls[i].end()))
+                << names[i];
+        }
+    }
+    // The case the groups dialog reads: what the two reads give, spelled out.
+    ASSERT_TRUE(
+        manager->get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ASSIGNMENT_GROUP, &found));
+    std::vector<std::string> read;
+    for (ACF_SECTION_ASSIGNMENTS::SECTION const& section : found.sections) {
+        std::string text = std::string(section.identifier) + ":";
+        for (size_t i = section.first; i < section.first + section.count; ++i) {
+            text += std::string(" ") + found.assignments[i]->get_value(false);
+        }
+        read.push_back(text);
+    }
+    EXPECT_EQ(read,
+              (std::vector<std::string>{"g2: x On h", "g1: a y b", "G1: a y b", "g4: i", "g3:"}));
+    manager->write_unlock(false);
+}
+
 // A null list or record is the caller's broken invariant: it is reported and
 // the query answers nothing.
 TEST_F(ManagerQueries, NullArgumentsAreInternalErrors) {
