@@ -75,7 +75,7 @@ TEST(FreePatternDeathTest, TheFirstCorruptedByteIsReported) {
         size_t size;
         size_t spoilt; // the first byte written; the one after it too
     };
-    CASE const cases[] = {{60, 57}, {516, 514}, {40004, 20001}, {40004, 40002}};
+    CASE const cases[] = {{28, 12}, {60, 57}, {76, 72}, {516, 514}, {40004, 20001}, {40004, 40002}};
     for (CASE const& c : cases) {
         AREA area(c.size, 0);
         mem_fill_free_pattern(area.at, c.size);
