@@ -79,7 +79,9 @@ void MEM_FRONT_CACHE::release(STACK& s) {
     s = STACK{};
 }
 
-bool MEM_SEGMENT_INTERNAL::caches_for(MEM_MEGA_PAGE* page) const {
+// Inline: every release and resize on the cache's road asks it first.
+__attribute__((always_inline)) inline bool
+MEM_SEGMENT_INTERNAL::caches_for(MEM_MEGA_PAGE* page) const {
     if (!m_front_cache_on || mem_do_segment_validation) {
         return false;
     }
