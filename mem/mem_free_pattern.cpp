@@ -17,6 +17,7 @@ namespace {
 // (chosen by a test of our own rather than by the loader, whose resolvers run
 // before a sanitizer's run time is ready).
 constexpr size_t kSmall = 512;
+constexpr size_t kSmallFill = 128;
 constexpr uint64_t kPatternWord = 0x8888888888888888ull;
 
 // Areas are whole 4-byte words: a tail of 4, 8 or 12 bytes follows the 16-byte
@@ -37,10 +38,24 @@ __attribute__((always_inline)) inline bool differs16(__m128i v) {
 }
 
 // Zeroes [area, area + size) where it holds the pattern; answers how many bytes
-// from the start were zeroed (size when all held it).
+// from the start were zeroed (size when all held it). An area of 16 bytes or
+// more checks its last 16 bytes first and zeroes them last, with the 16-byte
+// steps between: its tail of 4, 8 or 12 bytes costs no loop of its own, whose
+// length would vary with each size.
 size_t zero_holding_pattern_small(char* area, size_t size) {
+    if (size < 16) {
+        if (!tail_holds_pattern(area, size)) {
+            return 0;
+        }
+        std::memset(area, 0, size);
+        return size;
+    }
     __m128i const pattern = _mm_set1_epi8(char(0x88));
     __m128i const zero = _mm_setzero_si128();
+    auto* last = reinterpret_cast<__m128i*>(area + size - 16);
+    if (differs16(_mm_loadu_si128(last))) {
+        return 0;
+    }
     size_t i = 0;
     for (; i + 64 <= size; i += 64) {
         auto* v = reinterpret_cast<__m128i*>(area + i);
@@ -66,12 +81,7 @@ size_t zero_holding_pattern_small(char* area, size_t size) {
         }
         _mm_storeu_si128(v, zero);
     }
-    if (!tail_holds_pattern(area + i, size - i)) {
-        return i;
-    }
-    for (; i < size; i += 4) {
-        std::memset(area + i, 0, 4);
-    }
+    _mm_storeu_si128(last, zero);
     return size;
 }
 
@@ -168,8 +178,19 @@ size_t zero_holding_pattern(char* area, size_t size) {
 } // namespace
 
 void mem_fill_free_pattern(void* area, size_t size) {
-    // The C library's fill beats vector loops of our own here, small or large.
-    std::memset(area, 0x88, size);
+    // The C library's fill beats vector loops of our own from a few lines on. A
+    // small area (most freed blocks) takes 16-byte steps and a last 16 bytes
+    // that may overlap them: no call, and no branch on its size beyond the loop's.
+    if (size < 16 || size > kSmallFill) {
+        std::memset(area, 0x88, size);
+        return;
+    }
+    auto* bytes = static_cast<char*>(area);
+    __m128i const pattern = _mm_set1_epi8(char(0x88));
+    for (size_t i = 0; i + 16 < size; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), pattern);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + size - 16), pattern);
 }
 
 bool mem_holds_free_pattern(void const* area, size_t size) {

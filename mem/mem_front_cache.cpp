@@ -79,7 +79,9 @@ void MEM_FRONT_CACHE::release(STACK& s) {
     s = STACK{};
 }
 
-bool MEM_SEGMENT_INTERNAL::caches_for(MEM_MEGA_PAGE* page) const {
+// Inline: every release and resize on the cache's road asks it first.
+__attribute__((always_inline)) inline bool
+MEM_SEGMENT_INTERNAL::caches_for(MEM_MEGA_PAGE* page) const {
     if (!m_front_cache_on || mem_do_segment_validation) {
         return false;
     }
@@ -117,6 +119,25 @@ bool MEM_SEGMENT_INTERNAL::cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block) {
     block->set_word(MEM_BLOCK::make_word(MEM_BLOCK::CACHED_LINK, MEM_BLOCK::FREE, size));
     ++page->m_cached_blocks;
     return true;
+}
+
+// Inline: besides the check it is most of what a request served by the cache
+// does, and a call of its own cost a good part of its instructions.
+__attribute__((always_inline)) inline void*
+MEM_SEGMENT_INTERNAL::hand_out(MEM_BLOCK* block, size_t block_size, size_t size,
+                               MEM_TRACKER_DATA* tracker) {
+    uint32_t link =
+        tracker != nullptr ? mem_segment_tracker_id(tracker) & MEM_BLOCK::TRACKER_ID_MASK : 0;
+    if (block->note_spare_bytes(block_size, size)) {
+        link |= MEM_BLOCK::HAS_SPARE_BYTES;
+    }
+    bool charged =
+        MEM_TRACKER::s_track_memory && mem_segment_track_allocation(tracker, size, block->user());
+    block->set_word(MEM_BLOCK::make_word(link, charged ? MEM_BLOCK::USED_CHARGED : MEM_BLOCK::USED,
+                                         block_size));
+    m_user_bytes += size;
+    m_overhead_bytes -= size;
+    return block->user();
 }
 
 void* MEM_SEGMENT_INTERNAL::allocate_cached(size_t size, MEM_TRACKER_DATA* tracker) {
@@ -191,22 +212,6 @@ bool MEM_SEGMENT_INTERNAL::take_run(size_t block_size) {
     m_run = run;
     m_run_size = run_size;
     return true;
-}
-
-void* MEM_SEGMENT_INTERNAL::hand_out(MEM_BLOCK* block, size_t block_size, size_t size,
-                                     MEM_TRACKER_DATA* tracker) {
-    uint32_t link =
-        tracker != nullptr ? mem_segment_tracker_id(tracker) & MEM_BLOCK::TRACKER_ID_MASK : 0;
-    if (block->note_spare_bytes(block_size, size)) {
-        link |= MEM_BLOCK::HAS_SPARE_BYTES;
-    }
-    bool charged =
-        MEM_TRACKER::s_track_memory && mem_segment_track_allocation(tracker, size, block->user());
-    block->set_word(MEM_BLOCK::make_word(link, charged ? MEM_BLOCK::USED_CHARGED : MEM_BLOCK::USED,
-                                         block_size));
-    m_user_bytes += size;
-    m_overhead_bytes -= size;
-    return block->user();
 }
 
 void* MEM_SEGMENT_INTERNAL::reallocate_cached(MEM_MEGA_PAGE* page, MEM_BLOCK* block, size_t size,

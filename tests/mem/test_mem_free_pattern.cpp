@@ -1,6 +1,7 @@
 // The free pattern's fill, check and checked zeroing, over area sizes that take
-// each of their steps (64, 16 and 4 bytes; 256 bytes beyond 512) and at the
-// offsets the heap uses (user areas on 16 bytes, headers 12 bytes past).
+// each of their steps (64, 16 and 4 bytes, a last 16 bytes overlapping the steps
+// before; 256 bytes beyond 512) and at the offsets the heap uses (user areas on
+// 16 bytes, headers 12 bytes past).
 #include "mem/mem_free_pattern.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-size_t const kSizes[] = {4, 8, 12, 16, 28, 60, 64, 76, 140, 508, 512, 516, 1020, 4108, 40004};
+size_t const kSizes[] = {4, 8, 12, 16, 28, 60, 64, 76, 128, 140, 508, 512, 516, 1020, 4108, 40004};
 size_t const kOffsets[] = {0, 12};
 constexpr size_t kMargin = 64;
 constexpr unsigned char kOutside = 0x55;
@@ -75,7 +76,7 @@ TEST(FreePatternDeathTest, TheFirstCorruptedByteIsReported) {
         size_t size;
         size_t spoilt; // the first byte written; the one after it too
     };
-    CASE const cases[] = {{60, 57}, {516, 514}, {40004, 20001}, {40004, 40002}};
+    CASE const cases[] = {{28, 12}, {60, 57}, {76, 72}, {516, 514}, {40004, 20001}, {40004, 40002}};
     for (CASE const& c : cases) {
         AREA area(c.size, 0);
         mem_fill_free_pattern(area.at, c.size);
