@@ -212,12 +212,13 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
     std::vector<MATCH> matches;
     auto class_of = [&](char const* text) {
         uint32_t const hash = static_cast<uint32_t>(gen_hash(text, true));
-        size_t cell = acf_open_table_home(hash, cells.size());
-        for (; cells[cell] != NONE; cell = (cell + 1) & (cells.size() - 1)) {
-            CLASS const& held = classes[cells[cell]];
-            if (held.hash == hash && gen_stricmp(held.text, text) == 0) {
-                return cells[cell];
-            }
+        auto empty = [&](size_t cell) { return cells[cell] == NONE; };
+        size_t const cell = acf_open_table_find(hash, cells.size(), empty, [&](size_t at) {
+            CLASS const& held = classes[cells[at]];
+            return held.hash == hash && gen_stricmp(held.text, text) == 0;
+        });
+        if (cells[cell] != NONE) {
+            return cells[cell];
         }
         uint32_t const made = static_cast<uint32_t>(classes.size());
         classes.push_back(CLASS{text, hash});
@@ -225,11 +226,8 @@ void ACF_ASGN_STORAGE::get_section_assignments(ACF_CATEGORY_SECTION_TYPE_ENUM se
         if (acf_open_table_size(cells.size(), classes.size()) != cells.size()) {
             cells.assign(acf_open_table_size(cells.size(), classes.size()), NONE);
             for (uint32_t i = 0; i < classes.size(); ++i) {
-                size_t at = acf_open_table_home(classes[i].hash, cells.size());
-                while (cells[at] != NONE) {
-                    at = (at + 1) & (cells.size() - 1);
-                }
-                cells[at] = i;
+                cells[acf_open_table_find(classes[i].hash, cells.size(), empty,
+                                          [](size_t) { return false; })] = i;
             }
         }
         return made;
