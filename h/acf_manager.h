@@ -268,6 +268,8 @@ private:
 
     // SUCCESS when `revision` is a revision of the open project other than the active one.
     int check_side_revision(char const* revision);
+    // SUCCESS when `revision` names a revision and the open project holds no lock.
+    int check_revision_change(char const* revision);
 
     // Makes `storage` current; a real store made current by this manager that
     // is neither cached nor lent is deleted when it is replaced.
