@@ -146,8 +146,7 @@ TEST(RevisionStoreLocks, EveryQueryAndChangeSaysWhichLockItLacks) {
         {"remove_all_assignments_of_ase_category", true,
          [](ACF_MANAGER_STORAGE_REAL& s) {
              ASSIGNMENT_LIST removed;
-             s.remove_all_assignments_of_ase_category(static_cast<ASE_CATEGORY_ENUM>(1),
-                                                      &removed);
+             s.remove_all_assignments_of_ase_category(static_cast<ASE_CATEGORY_ENUM>(1), &removed);
          },
          ACF_REVISION_MANAGER::NOT_WRITE_LOCKED},
         {"remove_instance_assignments", true,
