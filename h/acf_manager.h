@@ -266,6 +266,11 @@ private:
     enum : uint8_t { FLAG_NOTIFICATION_FAILURE = 1u << 0, FLAG_PROCESS_WIDE = 1u << 1 };
     using STORAGE_MAP = std::map<std::string, ACF_MANAGER_STORAGE_INFO*>;
 
+    // SUCCESS when `revision` is a revision of the open project other than the active one.
+    int check_side_revision(char const* revision);
+    // SUCCESS when `revision` names a revision and the open project holds no lock.
+    int check_revision_change(char const* revision);
+
     // Makes `storage` current; a real store made current by this manager that
     // is neither cached nor lent is deleted when it is replaced.
     void replace_current_storage(ACF_MANAGER_STORAGE* storage);

@@ -266,6 +266,8 @@ private:
     static ASSIGNMENT_KIND kind_of(ACF_MGR_INPUT_PARAMETERS* input_parameters);
     ACF_ASSIGNMENT* get_ptr_of_kind(ACF_MGR_INPUT_PARAMETERS* input_parameters,
                                     ASSIGNMENT_KIND kind);
+    void get_coll_of_kind(ACF_MGR_INPUT_PARAMETERS* input_parameters, ASSIGNMENT_LIST* coll,
+                          bool is_global, bool use_defaults);
     char const* value_text_of(ACF_ASSIGNMENT* asgn, ACF_MGR_INPUT_PARAMETERS* input_parameters,
                               bool unmodified);
     ACF_ASSIGNMENT* set_of_kind(ACF_MGR_INPUT_PARAMETERS* input_parameters, ASSIGNMENT_KIND kind);

@@ -327,6 +327,15 @@ private:
         m_stack.push_back(FRAME{place});
         return m_stack.back();
     }
+    // An object or a list inside an ignored value: counted, not read.
+    bool enter_ignored() {
+        if (!m_stack.empty() && m_stack.back().place == PLACE_IGNORED) {
+            ++m_stack.back().ignored_depth;
+        } else {
+            push(PLACE_IGNORED).ignored_depth = 1;
+        }
+        return true;
+    }
 
     // The next instance, in the blocks of the hierarchy.
     HDB_INSTANCE_NAME* new_instance() {
@@ -501,12 +510,7 @@ bool HDB_JSON_READER::start_object(size_t) {
     PLACE at = place();
     switch (at) {
     case PLACE_IGNORED:
-        if (!m_stack.empty() && m_stack.back().place == PLACE_IGNORED) {
-            ++m_stack.back().ignored_depth;
-        } else {
-            push(PLACE_IGNORED).ignored_depth = 1;
-        }
-        return true;
+        return enter_ignored();
     case PLACE_DOCUMENT:
         push(PLACE_DOCUMENT);
         return true;
@@ -642,12 +646,7 @@ bool HDB_JSON_READER::start_array(size_t) {
     PLACE at = place();
     switch (at) {
     case PLACE_IGNORED:
-        if (!m_stack.empty() && m_stack.back().place == PLACE_IGNORED) {
-            ++m_stack.back().ignored_depth;
-        } else {
-            push(PLACE_IGNORED).ignored_depth = 1;
-        }
-        return true;
+        return enter_ignored();
     case PLACE_LIBRARIES:
     case PLACE_FILES:
     case PLACE_UNITS:

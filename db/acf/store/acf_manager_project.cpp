@@ -807,11 +807,9 @@ int ACF_MANAGER::retain_side_manager(char const* revision, ACF_REVISION_MANAGER*
     if (!is_project_open()) {
         return NO_PROJECT_OPEN;
     }
-    if (acf_os_based_compare(revision, get_active_revision_name())) {
-        return UNKNOWN_ERROR;
-    }
-    if (!is_revision_included_in_project(revision)) {
-        return REVISION_NOT_IN_PROJECT;
+    int checked = check_side_revision(revision);
+    if (checked != SUCCESS) {
+        return checked;
     }
     ACF_MANAGER_STORAGE_INFO* info = find_revision_in_map(revision);
     if (info == nullptr) {
@@ -864,6 +862,17 @@ int ACF_MANAGER::release_side_manager(ACF_REVISION_MANAGER* side_manager) {
                                                         : "");
 }
 
+// A side revision is a revision of the open project that is not the active one.
+int ACF_MANAGER::check_side_revision(char const* revision) {
+    if (acf_os_based_compare(revision, get_active_revision_name())) {
+        return UNKNOWN_ERROR;
+    }
+    if (!is_revision_included_in_project(revision)) {
+        return REVISION_NOT_IN_PROJECT;
+    }
+    return SUCCESS;
+}
+
 // Work on another revision of the open project needs the write lock, and a
 // revision of the project that is not the active one.
 int ACF_MANAGER::check_other_revision(char const* revision) {
@@ -873,13 +882,7 @@ int ACF_MANAGER::check_other_revision(char const* revision) {
     if (!is_write_locked()) {
         return NOT_WRITE_LOCKED;
     }
-    if (acf_os_based_compare(revision, get_active_revision_name())) {
-        return UNKNOWN_ERROR;
-    }
-    if (!is_revision_included_in_project(revision)) {
-        return REVISION_NOT_IN_PROJECT;
-    }
-    return SUCCESS;
+    return check_side_revision(revision);
 }
 
 int ACF_MANAGER::load_side_revision_if_needed(char const* revision) {

@@ -71,13 +71,10 @@ void post_file_not_opened(std::string const& file, bool for_writing) {
 // Revisions
 // ---------------------------------------------------------------------------
 
-int ACF_MANAGER::add_revision_to_project(char const* revision, bool copy_from_base,
-                                         char const* base_revision) {
-    char const* revision_name = revision;
-    if (!ACF_REQUIRE(revision_name != NULL)) {
-        return EMPTY_NAME;
-    }
-    if (*revision == '\0') {
+// Adding, removing or activating a revision needs a name, an open project
+// and no lock held on it.
+int ACF_MANAGER::check_revision_change(char const* revision) {
+    if (gen_is_empty_string(revision)) {
         return EMPTY_NAME;
     }
     if (!is_project_open()) {
@@ -85,6 +82,19 @@ int ACF_MANAGER::add_revision_to_project(char const* revision, bool copy_from_ba
     }
     if (is_read_locked() || is_write_locked()) {
         return LOCK_HELD;
+    }
+    return SUCCESS;
+}
+
+int ACF_MANAGER::add_revision_to_project(char const* revision, bool copy_from_base,
+                                         char const* base_revision) {
+    char const* revision_name = revision;
+    if (!ACF_REQUIRE(revision_name != NULL)) {
+        return EMPTY_NAME;
+    }
+    int checked = check_revision_change(revision);
+    if (checked != SUCCESS) {
+        return checked;
     }
     if (std::strlen(revision) > get_max_revision_name_length()) {
         return FILE_NAME_TOO_LONG;
@@ -302,14 +312,9 @@ void ACF_MANAGER::settle_unfinished_revision_creations() {
 }
 
 int ACF_MANAGER::remove_revision_from_project(char const* revision, bool delete_file) {
-    if (gen_is_empty_string(revision)) {
-        return EMPTY_NAME;
-    }
-    if (!is_project_open()) {
-        return NO_PROJECT_OPEN;
-    }
-    if (is_read_locked() || is_write_locked()) {
-        return LOCK_HELD;
+    int checked = check_revision_change(revision);
+    if (checked != SUCCESS) {
+        return checked;
     }
     if (acf_os_based_compare(revision, get_active_revision_name())) {
         return REVISION_IS_ACTIVE;
@@ -363,14 +368,9 @@ size_t ACF_MANAGER::get_max_revision_name_length() {
 
 int ACF_MANAGER::set_active_revision_name(char const* revision, bool commit_new_files,
                                           bool make_active) {
-    if (gen_is_empty_string(revision)) {
-        return EMPTY_NAME;
-    }
-    if (!is_project_open()) {
-        return NO_PROJECT_OPEN;
-    }
-    if (is_read_locked() || is_write_locked()) {
-        return LOCK_HELD;
+    int checked = check_revision_change(revision);
+    if (checked != SUCCESS) {
+        return checked;
     }
     std::string project_file = text_of(get_project_full_path());
     if (acf_os_based_compare(revision, get_active_revision_name())) {

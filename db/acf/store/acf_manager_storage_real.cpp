@@ -201,9 +201,22 @@ bool ACF_MANAGER_STORAGE_REAL::is_write_locked() const {
     return m_write_locked.load() && m_lock_count.load() > 0;
 }
 
-bool ACF_MANAGER_STORAGE_REAL::is_locked_for_change() const {
-    return is_write_locked() && m_acf_revision_manager != nullptr &&
-           !m_acf_revision_manager->get_in_broadcast_mode();
+std::unique_lock<std::recursive_mutex> ACF_MANAGER_STORAGE_REAL::start_query() {
+    if (!is_read_locked()) {
+        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+        return {};
+    }
+    return std::unique_lock<std::recursive_mutex>(m_query_mutex);
+}
+
+bool ACF_MANAGER_STORAGE_REAL::start_change() {
+    if (!is_write_locked() || m_acf_revision_manager == nullptr ||
+        m_acf_revision_manager->get_in_broadcast_mode()) {
+        m_last_error_status = ACF_REVISION_MANAGER::NOT_WRITE_LOCKED;
+        return false;
+    }
+    m_last_error_status = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -559,11 +572,10 @@ bool ACF_MANAGER_STORAGE_REAL::is_assignment_deleted(ACF_ASSIGNMENT* asgn) {
 }
 
 void ACF_MANAGER_STORAGE_REAL::get_list_of_current_entities(STRING_LIST* entity_list) {
-    if (!is_read_locked()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+    std::unique_lock<std::recursive_mutex> guard = start_query();
+    if (!guard) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
     if (ACF_REQUIRE(m_asgn_storage != NULL)) {
         m_asgn_storage->get_list_of_current_entity_names(entity_list);
     }
@@ -571,11 +583,10 @@ void ACF_MANAGER_STORAGE_REAL::get_list_of_current_entities(STRING_LIST* entity_
 
 bool ACF_MANAGER_STORAGE_REAL::check_if_assignments_exist_for_section(
     ACF_CATEGORY_SECTION_TYPE_ENUM section, char const* section_id) {
-    if (!is_read_locked()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+    std::unique_lock<std::recursive_mutex> guard = start_query();
+    if (!guard) {
         return false;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
     return ACF_REQUIRE(m_asgn_storage != NULL) &&
            m_asgn_storage->check_if_assignments_exist_for_section(section, get_file_category_enum(),
                                                                   section_id);
@@ -583,11 +594,10 @@ bool ACF_MANAGER_STORAGE_REAL::check_if_assignments_exist_for_section(
 
 void ACF_MANAGER_STORAGE_REAL::get_all_assignments(ASSIGNMENT_LIST* coll, bool include_removed,
                                                    bool global, bool instance, bool freeform) {
-    if (!is_read_locked()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+    std::unique_lock<std::recursive_mutex> guard = start_query();
+    if (!guard) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return;
     }

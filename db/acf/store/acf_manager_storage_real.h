@@ -484,7 +484,12 @@ private:
             m_mode.fetch_and(static_cast<uint8_t>(~bit));
         }
     }
-    bool is_locked_for_change() const;
+    // The start of a query: under a read lock, the returned lock holds the
+    // query mutex; without one, it holds nothing and the status is NOT_LOCKED.
+    std::unique_lock<std::recursive_mutex> start_query();
+    // The start of a change: true, with the status cleared, under the write lock
+    // outside a broadcast; false, with the status NOT_WRITE_LOCKED, otherwise.
+    bool start_change();
     void clear_default_table();
     void delete_post_list();
     // --- The steps of synchronize ---------------------------------------------------

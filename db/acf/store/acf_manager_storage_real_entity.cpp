@@ -31,9 +31,7 @@ ACF_ASSIGNMENT* ACF_MANAGER_STORAGE_REAL::set_top_level_entity_assignment(char c
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return nullptr;
     }
-    m_last_error_status = 0;
-    if (!is_locked_for_change()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_WRITE_LOCKED;
+    if (!start_change()) {
         return nullptr;
     }
     std::string entity = gen_is_empty_string(name) ? m_revision_name : std::string(name);
@@ -194,11 +192,9 @@ bool ACF_MANAGER_STORAGE_REAL::remove_freeform_assignment(
 void ACF_MANAGER_STORAGE_REAL::remove_all_assignments_of_type(ACF_VARIABLE_TYPE_ENUM type,
                                                               ASSIGNMENT_LIST* removed, bool global,
                                                               bool instance) {
-    if (!is_locked_for_change()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_WRITE_LOCKED;
+    if (!start_change()) {
         return;
     }
-    m_last_error_status = 0;
     if (type == ACF_VARIABLE_TYPE_ROOT) {
         set_category_change_time(change_top_level_entity("", true));
         return;
@@ -222,11 +218,9 @@ void ACF_MANAGER_STORAGE_REAL::remove_all_assignments_of_ase_category(ASE_CATEGO
     if (!ACF_REQUIRE(removed != NULL)) {
         return;
     }
-    if (!is_locked_for_change()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_WRITE_LOCKED;
+    if (!start_change()) {
         return;
     }
-    m_last_error_status = 0;
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return;
     }
@@ -240,11 +234,9 @@ void ACF_MANAGER_STORAGE_REAL::remove_all_assignments_of_ase_category(ASE_CATEGO
 
 void ACF_MANAGER_STORAGE_REAL::remove_instance_assignments(char const* to, char const* from,
                                                            ASSIGNMENT_LIST* removed) {
-    if (!is_locked_for_change()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_WRITE_LOCKED;
+    if (!start_change()) {
         return;
     }
-    m_last_error_status = 0;
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return;
     }

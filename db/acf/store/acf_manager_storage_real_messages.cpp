@@ -309,11 +309,10 @@ ACF_ASSIGNMENT* ACF_MANAGER_STORAGE_REAL::get_assignment(ACF_MGR_INPUT_PARAMETER
     if (!ACF_REQUIRE(input_parameters != NULL)) {
         return nullptr;
     }
-    if (!is_read_locked()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+    std::unique_lock<std::recursive_mutex> guard = start_query();
+    if (!guard) {
         return nullptr;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
     m_last_error_status = 0;
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return nullptr;
@@ -346,11 +345,10 @@ void ACF_MANAGER_STORAGE_REAL::get_assignment_coll(ACF_MGR_INPUT_PARAMETERS* inp
     if (!ACF_REQUIRE(input_parameters != NULL)) {
         return;
     }
-    if (!is_read_locked()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+    std::unique_lock<std::recursive_mutex> guard = start_query();
+    if (!guard) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
     m_last_error_status = 0;
     if (!ACF_REQUIRE(m_asgn_storage != NULL) || !ACF_REQUIRE(coll != NULL)) {
         return;
@@ -379,11 +377,10 @@ void ACF_MANAGER_STORAGE_REAL::get_global_assignment_colls(
     if (!ACF_REQUIRE(input_parameters != NULL) || !ACF_REQUIRE(colls != NULL)) {
         return;
     }
-    if (!is_read_locked()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+    std::unique_lock<std::recursive_mutex> guard = start_query();
+    if (!guard) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
     m_last_error_status = 0;
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return;
@@ -408,11 +405,10 @@ void ACF_MANAGER_STORAGE_REAL::get_section_assignments(ACF_CATEGORY_SECTION_TYPE
         return;
     }
     *found = ACF_SECTION_ASSIGNMENTS();
-    if (!is_read_locked()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_LOCKED;
+    std::unique_lock<std::recursive_mutex> guard = start_query();
+    if (!guard) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_query_mutex);
     m_last_error_status = 0;
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return;
@@ -427,11 +423,9 @@ void ACF_MANAGER_STORAGE_REAL::remove_assignment(ACF_MGR_INPUT_PARAMETERS* input
     if (!ACF_REQUIRE(input_parameters != NULL) || !ACF_REQUIRE(removed != NULL)) {
         return;
     }
-    if (!is_locked_for_change()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_WRITE_LOCKED;
+    if (!start_change()) {
         return;
     }
-    m_last_error_status = 0;
     ACF_VARIABLE_TYPE_ENUM variable = input_parameters->get_variable_type();
     if (variable != ACF_VARIABLE_TYPE_NONE &&
         acf_test_variable_trait_of(variable,
@@ -478,11 +472,9 @@ void ACF_MANAGER_STORAGE_REAL::remove_assignment(ACF_MGR_INPUT_PARAMETERS* input
 
 bool ACF_MANAGER_STORAGE_REAL::remove_global_assignments(
     std::vector<ACF_MGR_INPUT_PARAMETERS> const& queries) {
-    if (!is_locked_for_change()) {
-        m_last_error_status = ACF_REVISION_MANAGER::NOT_WRITE_LOCKED;
+    if (!start_change()) {
         return false;
     }
-    m_last_error_status = 0;
     if (!ACF_REQUIRE(m_asgn_storage != NULL)) {
         return false;
     }

@@ -76,21 +76,29 @@ ACF_REVISION_MANAGER::get_assignment_ptr(ACF_MGR_INPUT_PARAMETERS* input_paramet
     return get_ptr_of_kind(input_parameters, KIND_BY_RECORD);
 }
 
-void ACF_REVISION_MANAGER::get_global_assignment_coll(ACF_MGR_INPUT_PARAMETERS* input_parameters,
-                                                      ASSIGNMENT_LIST* coll, bool use_defaults) {
+// The global or the instance assignments a record asks for; without a record,
+// every one of the kind.
+void ACF_REVISION_MANAGER::get_coll_of_kind(ACF_MGR_INPUT_PARAMETERS* input_parameters,
+                                            ASSIGNMENT_LIST* coll, bool is_global,
+                                            bool use_defaults) {
     if (!ACF_REQUIRE(coll != NULL)) {
         return;
     }
     if (input_parameters == nullptr) {
-        m_storage->get_all_assignments(coll, false, true, false, false);
+        m_storage->get_all_assignments(coll, false, is_global, !is_global, false);
         return;
     }
-    // A record with neither type nor name asks for every global assignment.
+    // A record with neither type nor name asks for every assignment of the kind.
     if (input_parameters->get_variable_string() != nullptr &&
         !resolve_variable_type(input_parameters)) {
         return;
     }
-    m_storage->get_assignment_coll(input_parameters, true, false, coll, use_defaults);
+    m_storage->get_assignment_coll(input_parameters, is_global, false, coll, use_defaults);
+}
+
+void ACF_REVISION_MANAGER::get_global_assignment_coll(ACF_MGR_INPUT_PARAMETERS* input_parameters,
+                                                      ASSIGNMENT_LIST* coll, bool use_defaults) {
+    get_coll_of_kind(input_parameters, coll, true, use_defaults);
 }
 
 void ACF_REVISION_MANAGER::get_global_assignment_colls(ACF_MGR_INPUT_PARAMETERS* input_parameters,
@@ -109,18 +117,7 @@ void ACF_REVISION_MANAGER::get_global_assignment_colls(ACF_MGR_INPUT_PARAMETERS*
 
 void ACF_REVISION_MANAGER::get_instance_assignment_coll(ACF_MGR_INPUT_PARAMETERS* input_parameters,
                                                         ASSIGNMENT_LIST* coll) {
-    if (!ACF_REQUIRE(coll != NULL)) {
-        return;
-    }
-    if (input_parameters == nullptr) {
-        m_storage->get_all_assignments(coll, false, false, true, false);
-        return;
-    }
-    if (input_parameters->get_variable_string() != nullptr &&
-        !resolve_variable_type(input_parameters)) {
-        return;
-    }
-    m_storage->get_assignment_coll(input_parameters, false, false, coll, true);
+    get_coll_of_kind(input_parameters, coll, false, true);
 }
 
 void ACF_REVISION_MANAGER::get_freeform_assignment_coll(ASSIGNMENT_LIST* coll, char const* entity) {

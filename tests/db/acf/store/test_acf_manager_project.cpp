@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -368,6 +369,43 @@ TEST_F(ManagerProject, AddRemoveAndActivateRevisions) {
     EXPECT_STREQ(manager->get_active_revision_name(), "chip");
     EXPECT_EQ(manager->set_active_revision_name("fast", false, false), 0);
     EXPECT_EQ(manager->get_storage(), fast);
+}
+
+// Adding, removing and activating a revision refuse alike: a name first, then
+// an open project, then one that no lock is held on; nothing changes.
+TEST_F(ManagerProject, RevisionChangesNeedANameAnOpenProjectAndNoLock) {
+    ASSERT_EQ(create("chip"), 0);
+    EXPECT_EQ(manager->add_revision_to_project("fast", false, ""), 0);
+    struct CHANGE {
+        char const* name;
+        std::function<int(char const*)> run;
+    } const changes[] = {
+        {"add", [&](char const* r) { return manager->add_revision_to_project(r, false, ""); }},
+        {"remove", [&](char const* r) { return manager->remove_revision_from_project(r, true); }},
+        {"activate",
+         [&](char const* r) { return manager->set_active_revision_name(r, false, true); }},
+    };
+    for (CHANGE const& change : changes) {
+        SCOPED_TRACE(change.name);
+        EXPECT_EQ(change.run(""), ACF_REVISION_MANAGER::EMPTY_NAME);
+        ASSERT_TRUE(manager->read_lock());
+        EXPECT_EQ(change.run("fast"), ACF_REVISION_MANAGER::LOCK_HELD);
+        EXPECT_EQ(change.run(""), ACF_REVISION_MANAGER::EMPTY_NAME);
+        manager->read_unlock();
+        ASSERT_TRUE(manager->write_lock(false));
+        EXPECT_EQ(change.run("fast"), ACF_REVISION_MANAGER::LOCK_HELD);
+        manager->write_unlock(false);
+    }
+    NAMES listed;
+    manager->get_list_of_revisions_for_project(&listed);
+    EXPECT_EQ(listed, (NAMES{"chip", "fast"}));
+    EXPECT_STREQ(manager->get_active_revision_name(), "chip");
+    manager->close_project(false);
+    for (CHANGE const& change : changes) {
+        SCOPED_TRACE(change.name);
+        EXPECT_EQ(change.run(""), ACF_REVISION_MANAGER::EMPTY_NAME);
+        EXPECT_EQ(change.run("fast"), ACF_REVISION_MANAGER::NO_PROJECT_OPEN);
+    }
 }
 
 TEST_F(ManagerProject, NewRevisionTakesTheBaseDefaultsFile) {

@@ -67,6 +67,25 @@ TEST_F(ManagerSideRevisions, Refusals) {
     EXPECT_EQ(acf_test_read(dir.file("fast.tsf")), CURRENT);
 }
 
+// Lending a side manager needs no lock, but the same kind of revision.
+TEST_F(ManagerSideRevisions, RetainingASideManagerRefusesWhatIsNoSideRevision) {
+    struct CASE {
+        char const* revision;
+        int status;
+    } const cases[] = {
+        {"", ACF_REVISION_MANAGER::EMPTY_NAME},
+        {"chip", ACF_REVISION_MANAGER::UNKNOWN_ERROR},
+        {"slow", ACF_REVISION_MANAGER::REVISION_NOT_IN_PROJECT},
+    };
+    for (CASE const& c : cases) {
+        ACF_REVISION_MANAGER* side = manager;
+        EXPECT_EQ(manager->retain_side_manager(c.revision, &side), c.status) << c.revision;
+        EXPECT_EQ(side, nullptr) << c.revision;
+    }
+    manager->close_project(false);
+    EXPECT_EQ(manager->retain_side_manager("fast", nullptr), ACF_REVISION_MANAGER::NO_PROJECT_OPEN);
+}
+
 // A revision that is not cached is opened for the one change and not kept;
 // only a commit writes its file.
 TEST_F(ManagerSideRevisions, SettingInARevisionThatIsNotCached) {

@@ -81,6 +81,107 @@ TEST(RevisionStoreLocks, QueriesWithoutALockAreRefused) {
     EXPECT_EQ(storage.get_last_error_status(), ACF_REVISION_MANAGER::NOT_WRITE_LOCKED);
 }
 
+// Each query refuses without a lock and each change refuses under a read lock
+// alone, and says which lock was missing.
+TEST(RevisionStoreLocks, EveryQueryAndChangeSaysWhichLockItLacks) {
+    using ASSIGNMENT_LIST = ACF_MANAGER_STORAGE_REAL::ASSIGNMENT_LIST;
+    using STRING_LIST = ACF_MANAGER_STORAGE_REAL::STRING_LIST;
+    struct CASE {
+        char const* call;
+        bool read_locked;
+        void (*run)(ACF_MANAGER_STORAGE_REAL&);
+        int status;
+    };
+    static ACF_MGR_INPUT_PARAMETERS query;
+    query.set_variable_type(ACF_VARIABLE_TYPE_SMART_RECOMPILE);
+    CASE const cases[] = {
+        {"get_list_of_current_entities", false,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             STRING_LIST entities;
+             s.get_list_of_current_entities(&entities);
+         },
+         ACF_REVISION_MANAGER::NOT_LOCKED},
+        {"check_if_assignments_exist_for_section", false,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             EXPECT_FALSE(s.check_if_assignments_exist_for_section(
+                 static_cast<ACF_CATEGORY_SECTION_TYPE_ENUM>(1), "x"));
+         },
+         ACF_REVISION_MANAGER::NOT_LOCKED},
+        {"get_all_assignments", false,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             ASSIGNMENT_LIST found;
+             s.get_all_assignments(&found, false, true, true, true);
+             EXPECT_TRUE(found.empty());
+         },
+         ACF_REVISION_MANAGER::NOT_LOCKED},
+        {"get_assignment", false,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             EXPECT_EQ(s.get_assignment(&query, true, false, false), nullptr);
+         },
+         ACF_REVISION_MANAGER::NOT_LOCKED},
+        {"get_global_assignment_colls", false,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             std::vector<ASSIGNMENT_LIST> colls;
+             s.get_global_assignment_colls(&query, {"a"}, &colls);
+         },
+         ACF_REVISION_MANAGER::NOT_LOCKED},
+        {"get_section_assignments", false,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             ACF_SECTION_ASSIGNMENTS found;
+             s.get_section_assignments(static_cast<ACF_CATEGORY_SECTION_TYPE_ENUM>(1), &found);
+         },
+         ACF_REVISION_MANAGER::NOT_LOCKED},
+        {"set_top_level_entity_assignment", true,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             EXPECT_EQ(s.set_top_level_entity_assignment("top"), nullptr);
+         },
+         ACF_REVISION_MANAGER::NOT_WRITE_LOCKED},
+        {"remove_all_assignments_of_type", true,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             ASSIGNMENT_LIST removed;
+             s.remove_all_assignments_of_type(ACF_VARIABLE_TYPE_SMART_RECOMPILE, &removed, true,
+                                              true);
+         },
+         ACF_REVISION_MANAGER::NOT_WRITE_LOCKED},
+        {"remove_all_assignments_of_ase_category", true,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             ASSIGNMENT_LIST removed;
+             s.remove_all_assignments_of_ase_category(static_cast<ASE_CATEGORY_ENUM>(1), &removed);
+         },
+         ACF_REVISION_MANAGER::NOT_WRITE_LOCKED},
+        {"remove_instance_assignments", true,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             ASSIGNMENT_LIST removed;
+             s.remove_instance_assignments("to", "from", &removed);
+         },
+         ACF_REVISION_MANAGER::NOT_WRITE_LOCKED},
+        {"remove_assignment", true,
+         [](ACF_MANAGER_STORAGE_REAL& s) {
+             ASSIGNMENT_LIST removed;
+             s.remove_assignment(&query, true, false, &removed);
+             EXPECT_TRUE(removed.empty());
+         },
+         ACF_REVISION_MANAGER::NOT_WRITE_LOCKED},
+        {"remove_global_assignments", true,
+         [](ACF_MANAGER_STORAGE_REAL& s) { EXPECT_FALSE(s.remove_global_assignments({query})); },
+         ACF_REVISION_MANAGER::NOT_WRITE_LOCKED},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.call);
+        ACF_STORAGE_TEST_PROJECT project(two_settings);
+        ACF_MANAGER_STORAGE_REAL& storage = project.storage();
+        if (c.read_locked) {
+            ASSERT_TRUE(storage.read_lock(true));
+        }
+        ASSERT_NE(storage.get_last_error_status(), c.status);
+        c.run(storage);
+        EXPECT_EQ(storage.get_last_error_status(), c.status);
+        if (c.read_locked) {
+            storage.read_unlock();
+        }
+    }
+}
+
 TEST(RevisionStoreSync, FirstLockReadsTheFileAndAnExternalEditIsReadAtTheNextLock) {
     ACF_STORAGE_TEST_PROJECT project(two_settings);
     EXPECT_EQ(project.read_global("SMART_RECOMPILE"), "ON");
