@@ -42,6 +42,11 @@ TEST(SuiteSavers, EachWriterRemovesWhatKilledWritesOfItsFileLeftButNotALiveWrite
          [](TEST_WORKSPACE const& w) {
              return PJC_PROJECT::set_description("top", w.dir().c_str(), {"the first one"});
          }},
+        {"a revision's copy of the constraints file", "new.sdc",
+         [](TEST_WORKSPACE const& w) {
+             test_write_file(w.path("top.sdc"), "create_clock -period 10 clk\n");
+             return PJC_PROJECT(w.dir()).copy_sdc_file("new", "top", nullptr);
+         }},
         {"a project archive", "top.tsa",
          [](TEST_WORKSPACE const& w) {
              test_write_file(w.path("top.v"), "module top; endmodule\n");
