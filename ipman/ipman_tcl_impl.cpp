@@ -83,9 +83,10 @@ bool rules_unusable(Tcl_Interp* interp) {
 
 // Locks the open project for the upgrade, with the projects in folders under
 // it, whose files the recovery below may touch, and settles what killed runs
-// left half done: file changes in its folder, rewrites of its report. A
-// folder of the project that cannot be read may hold components that then
-// go unseen: each is named in a warning and added to `unread` as a failure.
+// left half done: file changes in its folder (the writes of its report
+// remove what killed writes of it left). A folder of the project that cannot
+// be read may hold components that then go unseen: each is named in a warning
+// and added to `unread` as a failure.
 // False, with the error text set, when another upgrade holds one of them.
 bool lock_project(Tcl_Interp* interp, std::list<IPMAN_PROJECT_LOCK>& locks,
                   std::vector<IPMAN_IP_REGEN_RESULT>& unread) {
@@ -102,10 +103,6 @@ bool lock_project(Tcl_Interp* interp, std::list<IPMAN_PROJECT_LOCK>& locks,
         unread.emplace_back(info, 1, IPMAN_FAIL_REGEN_FOLDER_UNREADABLE);
     };
     wizman_recover_tree(FIO_PATH(directory).full_path(), visitor);
-    std::string revision = IPMAN_IP_INFO_MANAGER::get_ip_info_manager()->get_revision_name();
-    FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(ipman_report_file_name(revision)));
-    FIO_FILE_SYSTEM::remove_stale_temporaries(
-        FIO_PATH(RDB_REPORT::get_store_path(revision, IPMAN_REPORT_TYPE)));
     return true;
 }
 

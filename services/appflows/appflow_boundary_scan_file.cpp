@@ -112,7 +112,7 @@ bool appflow_write_boundary_scan_file(std::vector<std::string> const& arguments,
     std::string name = request.revision.empty() ? dstr_get_user_string(part) : request.revision;
     FIO_PATH file(FIO_PATH(directory, name + ".bsd").full_path());
     std::string why;
-    if (!FIO_FILE_SYSTEM::write_file_atomically(file, describe(part, request), &why)) {
+    if (!FIO_FILE_SYSTEM::save_file(file, describe(part, request), &why)) {
         return refuse(message, file.path() + ": " + why);
     }
     *message = "Wrote boundary-scan file " + file.path();

@@ -55,8 +55,7 @@ bool appflow_write_early_power_file(std::vector<std::string> const& arguments,
     };
     FIO_PATH file(acf_mgr->get_project_path(), name);
     std::string why;
-    if (!FIO_FILE_SYSTEM::write_file_atomically(file, content(rows, file.extension() == ".csv"),
-                                                &why)) {
+    if (!FIO_FILE_SYSTEM::save_file(file, content(rows, file.extension() == ".csv"), &why)) {
         return refuse(message, file.path() + ": " + why);
     }
     *message = "Wrote early power estimation file " + file.path();

@@ -350,7 +350,7 @@ bool afm_write_archive(std::string const& archive, std::string const& project_di
     }
     std::string reason;
     FIO_REWRITE done;
-    if (!FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(target), zip_file, &reason, &done)) {
+    if (!FIO_FILE_SYSTEM::save_file(FIO_PATH(target), zip_file, &reason, &done)) {
         *error = done.replaced ? "File " + target +
                                      " was written, but its folder could not be flushed to the "
                                      "disk: " +

@@ -150,6 +150,18 @@ public:
     static bool write_file_atomically_in_pieces(
         FIO_PATH const& path, std::function<void(PUT_PIECE const&)> const& write_content,
         std::string* error = nullptr, FIO_REWRITE* done = nullptr);
+    // The write of a save of one named file: what rewrites of the file killed
+    // while writing left beside it (beside the file a link leads to) is removed
+    // first, as remove_stale_temporaries does, then the file is replaced as
+    // write_file_atomically does. It lists the file's folder: a flow that
+    // rewrites many files of one folder removes them once itself.
+    static bool save_file(FIO_PATH const& path, std::string const& content,
+                          std::string* error = nullptr, FIO_REWRITE* done = nullptr);
+    // The same with content made while it is written, as
+    // write_file_atomically_in_pieces takes it.
+    static bool save_file_in_pieces(FIO_PATH const& path,
+                                    std::function<void(PUT_PIECE const&)> const& write_content,
+                                    std::string* error = nullptr, FIO_REWRITE* done = nullptr);
     // The file a path names once symbolic links are followed (relative links
     // from the link's directory): the path itself when it is no link. A link
     // whose target does not exist leads to that target. False, with the reason in

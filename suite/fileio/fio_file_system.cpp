@@ -306,29 +306,35 @@ bool fio_flush_directory(std::string const& directory, std::string* error) {
     return problem == 0 || failed(error, std::strerror(problem));
 }
 
-bool FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH const& path, std::string const& content,
-                                            std::string* error, FIO_REWRITE* done) {
-    return write_file_atomically_in_pieces(
-        path, [&content](PUT_PIECE const& put) { put(content.data(), content.size()); }, error,
-        done);
+namespace {
+
+// Whether a rewrite first removes what killed rewrites of its file left.
+enum class STALE_TEMPORARIES { KEEP, REMOVE };
+
+std::function<void(FIO_FILE_SYSTEM::PUT_PIECE const&)> whole(std::string const& content) {
+    return
+        [&content](FIO_FILE_SYSTEM::PUT_PIECE const& put) { put(content.data(), content.size()); };
 }
 
-bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
-    FIO_PATH const& path, std::function<void(PUT_PIECE const&)> const& write_content,
-    std::string* error, FIO_REWRITE* done) {
+bool rewrite(FIO_PATH const& path,
+             std::function<void(FIO_FILE_SYSTEM::PUT_PIECE const&)> const& write_content,
+             std::string* error, FIO_REWRITE* done, STALE_TEMPORARIES stale) {
     FIO_REWRITE ignored;
     if (done == nullptr) {
         done = &ignored;
     }
     *done = FIO_REWRITE();
     std::string target;
-    if (!resolve_links(path, &target, error)) {
+    if (!FIO_FILE_SYSTEM::resolve_links(path, &target, error)) {
         return false;
+    }
+    if (stale == STALE_TEMPORARIES::REMOVE) {
+        FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(target));
     }
     // The permission bits to keep: a file whose status cannot be read is not
     // taken for a new one.
     FIO_FILE_STATUS status;
-    FIO_PRESENCE found = presence(FIO_PATH(target), &status, error);
+    FIO_PRESENCE found = FIO_FILE_SYSTEM::presence(FIO_PATH(target), &status, error);
     if (found == FIO_PRESENCE::UNKNOWN) {
         return false;
     }
@@ -393,6 +399,30 @@ bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
     return fio_flush_directory(directory, error);
 }
 
+} // namespace
+
+bool FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH const& path, std::string const& content,
+                                            std::string* error, FIO_REWRITE* done) {
+    return rewrite(path, whole(content), error, done, STALE_TEMPORARIES::KEEP);
+}
+
+bool FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+    FIO_PATH const& path, std::function<void(PUT_PIECE const&)> const& write_content,
+    std::string* error, FIO_REWRITE* done) {
+    return rewrite(path, write_content, error, done, STALE_TEMPORARIES::KEEP);
+}
+
+bool FIO_FILE_SYSTEM::save_file(FIO_PATH const& path, std::string const& content,
+                                std::string* error, FIO_REWRITE* done) {
+    return rewrite(path, whole(content), error, done, STALE_TEMPORARIES::REMOVE);
+}
+
+bool FIO_FILE_SYSTEM::save_file_in_pieces(
+    FIO_PATH const& path, std::function<void(PUT_PIECE const&)> const& write_content,
+    std::string* error, FIO_REWRITE* done) {
+    return rewrite(path, write_content, error, done, STALE_TEMPORARIES::REMOVE);
+}
+
 bool FIO_FILE_SYSTEM::copy(FIO_PATH const& from, FIO_PATH const& to, bool overwrite) {
     std::string content;
     if (!overwrite && exists(to)) {
@@ -421,8 +451,17 @@ void FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH const& path) {
         }
         // Removed only while locked here, and only when the name still leads
         // to the file locked: then no writer holds it, nor can take it back.
+        // A temporary that may not be read (that of a write-only file) is
+        // opened for writing, which changes nothing in it: a lock needs only
+        // an open file, whichever way it was opened.
         std::string name = FIO_PATH(directory_of(path), entry.name).path();
-        int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int fd = -1;
+        for (int access : {O_RDONLY, O_WRONLY}) {
+            fd = ::open(name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0 || errno != EACCES) {
+                break;
+            }
+        }
         if (fd < 0) {
             continue;
         }

@@ -81,8 +81,7 @@ bool CFGQ_PREFERENCES::commit() {
     // A file replaced whose folder alone could not be flushed holds the new
     // preferences: they are what the user sees, and are saved.
     FIO_REWRITE done;
-    if (!FIO_FILE_SYSTEM::write_file_atomically(local_path(path), content, nullptr, &done) &&
-        !done.replaced) {
+    if (!FIO_FILE_SYSTEM::save_file(local_path(path), content, nullptr, &done) && !done.replaced) {
         return false;
     }
     m_changed = false;

@@ -167,8 +167,8 @@ std::string pdb_segment_file(std::string const& archive_path, std::string const&
 bool pdb_write_segment(std::string const& archive_path, std::string const& segment_name,
                        PDB_SEGMENT const& writer) {
     return writer.ok() && !writer.is_reading() &&
-           FIO_FILE_SYSTEM::write_file_atomically(
-               FIO_PATH(pdb_segment_file(archive_path, segment_name)), writer.text());
+           FIO_FILE_SYSTEM::save_file(FIO_PATH(pdb_segment_file(archive_path, segment_name)),
+                                      writer.text());
 }
 
 PDB_SEGMENT pdb_read_segment(std::string const& archive_path, std::string const& segment_name) {

@@ -184,7 +184,7 @@ bool PJC_PROJECT::set_description(char const* revision, char const* project_dir,
     } else {
         entry->second = lines;
     }
-    return FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(path), format(entries));
+    return FIO_FILE_SYSTEM::save_file(FIO_PATH(path), format(entries));
 }
 
 bool PJC_PROJECT::copy_sdc_file(char const* revision, char const* base, std::string* failed) const {
@@ -196,7 +196,8 @@ bool PJC_PROJECT::copy_sdc_file(char const* revision, char const* base, std::str
     if (!FIO_FILE_SYSTEM::exists(from) || FIO_FILE_SYSTEM::exists(to)) {
         return true;
     }
-    if (FIO_FILE_SYSTEM::copy(from, to, false)) {
+    std::string content;
+    if (FIO_FILE_SYSTEM::read_file(from, content) && FIO_FILE_SYSTEM::save_file(to, content)) {
         return true;
     }
     if (failed != nullptr) {

@@ -429,7 +429,7 @@ bool RDB_REPORT_GEN::write_report_files(std::string const& path) const {
     if (m_report == nullptr) {
         return false;
     }
-    return FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(path), m_report->to_text(m_title));
+    return FIO_FILE_SYSTEM::save_file(FIO_PATH(path), m_report->to_text(m_title));
 }
 
 bool rdb_read_report_file(std::string const& path, RDB_REPORT& report, std::string* title) {

@@ -328,7 +328,7 @@ void MDB_ADVANCED_ARCHIVE_DLG::accept() {
         content += m_file_list_model->item(row, 0)->text().toLocal8Bit().toStdString() + "\n";
     }
     std::string list = FIO_PATH(gen_get_project_dir_path(), MDB_ARCHIVE_FILE_LIST_NAME).path();
-    if (!FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(list), content)) {
+    if (!FIO_FILE_SYSTEM::save_file(FIO_PATH(list), content)) {
         MSG_O* message = MSG_MDB::O::CANT_CREATE_OR_OVERWRITE_FILE(list.c_str());
         message->show();
         delete message;

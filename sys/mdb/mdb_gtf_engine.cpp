@@ -141,7 +141,7 @@ int MDB_GTF_ENGINE::generate_tcl_file() {
     acf_mgr->read_unlock();
 
     std::string error;
-    if (!FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(m_file_name), out.str(), &error)) {
+    if (!FIO_FILE_SYSTEM::save_file(FIO_PATH(m_file_name), out.str(), &error)) {
         mdb_msg_debug("Tcl script %s not written: %s", m_file_name.c_str(), error.c_str());
         return CANNOT_WRITE;
     }

@@ -251,8 +251,10 @@ void MDB_IMPORT_ASSIGNMENT_DLG::on_ok() {
     // An import without the backup the user asked for does not start; only a
     // revision not yet written (no settings file at all) has nothing to back
     // up: a settings file that cannot be looked at cannot be backed up.
+    std::string settings;
     if (m_backup && FIO_FILE_SYSTEM::presence(FIO_PATH(m_settings_path)) != FIO_PRESENCE::MISSING &&
-        !FIO_FILE_SYSTEM::copy(FIO_PATH(m_settings_path), FIO_PATH(m_backup_path), true)) {
+        !(FIO_FILE_SYSTEM::read_file(FIO_PATH(m_settings_path), settings) &&
+          FIO_FILE_SYSTEM::save_file(FIO_PATH(m_backup_path), settings))) {
         AFCQ_WAIT_CURSOR::end();
         show_message(MSG_MDB::O::CANT_CREATE_OR_OVERWRITE_FILE(m_backup_path.c_str()));
         return;

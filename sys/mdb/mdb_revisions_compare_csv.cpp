@@ -114,15 +114,10 @@ bool mdb_compare_export_csv(AFCQ_TREE_MODEL const* model, QString const& chosen)
         }
     }
     std::string path = QFileInfo(file).absoluteFilePath().toLocal8Bit().toStdString();
-    // What exports killed while writing left beside the file (the file a link
-    // leads to) goes first; an export of it under way elsewhere keeps its own.
-    // A link that cannot be followed fails the export below.
-    std::string target;
-    if (FIO_FILE_SYSTEM::resolve_links(FIO_PATH(path), &target)) {
-        FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(target));
-    }
+    // What exports killed while writing left beside the file goes first; an
+    // export of it under way elsewhere keeps its own.
     FIO_REWRITE done;
-    bool durable = FIO_FILE_SYSTEM::write_file_atomically_in_pieces(
+    bool durable = FIO_FILE_SYSTEM::save_file_in_pieces(
         FIO_PATH(path),
         [model](FIO_FILE_SYSTEM::PUT_PIECE const& put) { mdb_compare_csv_write(model, put); },
         nullptr, &done);

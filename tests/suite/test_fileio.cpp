@@ -3,12 +3,14 @@
 #include "suite/fileio/fio_set_aside.h"
 #include "suite/general/gen.h"
 
+#include "tests/support/test_stale_temporaries.h"
 #include "tests/support/test_workspace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -340,6 +342,102 @@ TEST(FileIo, StaleTemporariesAreThoseOfKilledRewritesNeverOfLiveOnes) {
     for (int end : {ready[0], ready[1], go[0], go[1]}) {
         close(end);
     }
+}
+
+// A save of a file removes what killed rewrites of it left beside it (beside
+// the file a link leads to) and keeps what a rewrite under way holds; a plain
+// rewrite lists no folder and leaves both, since flows rewrite every file of
+// big folders.
+TEST(FileIo, ASaveRemovesWhatKilledRewritesOfItsFileLeftButNotWhatALiveOneHolds) {
+    using WRITE = std::function<bool(FIO_PATH const&, std::string const&)>;
+    auto in_pieces = [](auto const& rewrite) {
+        return [rewrite](FIO_PATH const& path, std::string const& content) {
+            return rewrite(
+                path,
+                [&content](FIO_FILE_SYSTEM::PUT_PIECE const& put) {
+                    if (put(content.data(), 2)) {
+                        put(content.data() + 2, content.size() - 2);
+                    }
+                },
+                nullptr, nullptr);
+        };
+    };
+    struct CASE {
+        char const* name;
+        WRITE write;
+        bool through_link;
+        bool removes;
+    } const cases[] = {
+        {"a save",
+         [](FIO_PATH const& p, std::string const& c) { return FIO_FILE_SYSTEM::save_file(p, c); },
+         false, true},
+        {"a save in pieces", in_pieces(FIO_FILE_SYSTEM::save_file_in_pieces), false, true},
+        {"a save through a link",
+         [](FIO_PATH const& p, std::string const& c) { return FIO_FILE_SYSTEM::save_file(p, c); },
+         true, true},
+        {"a plain rewrite",
+         [](FIO_PATH const& p, std::string const& c) {
+             return FIO_FILE_SYSTEM::write_file_atomically(p, c);
+         },
+         false, false},
+        {"a plain rewrite in pieces", in_pieces(FIO_FILE_SYSTEM::write_file_atomically_in_pieces),
+         false, false},
+    };
+    for (CASE const& c : cases) {
+        TEST_WORKSPACE workspace;
+        std::string const file = workspace.path("results.csv");
+        test_write_file(file, "old\n");
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        std::string named = file;
+        if (c.through_link) {
+            named = workspace.path("link.csv");
+            std::filesystem::create_symlink("results.csv", named);
+        }
+        TEST_LEFT_TEMPORARIES left(file);
+        ASSERT_TRUE(left.made()) << c.name;
+        EXPECT_TRUE(c.write(FIO_PATH(named), "new\n")) << c.name;
+        EXPECT_EQ(test_read_file(file), "new\n") << c.name;
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640))
+            << c.name;
+        EXPECT_EQ(left.killed_one_left(), !c.removes) << c.name;
+        EXPECT_TRUE(left.live_one_kept()) << c.name;
+    }
+}
+
+// A killed rewrite of a write-only file left a temporary that may not be read:
+// it is stale all the same and goes, while one of that kind that a live
+// rewrite holds stays. Run as another user than root, who may read anything.
+TEST(FileIo, AKilledRewritesTemporaryThatMayNotBeReadGoesToo) {
+    TEST_WORKSPACE workspace;
+    ASSERT_EQ(chmod(workspace.dir().c_str(), 0777), 0);
+    std::string const file = workspace.path("secret.txt");
+    std::string const killed = workspace.path(".secret.txt.Killd1");
+    std::string const live = workspace.path(".secret.txt.Live01");
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        umask(0);
+        int made = open(killed.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0200);
+        int held = open(live.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0200);
+        if (made < 0 || held < 0 || write(made, "half", 4) != 4 || flock(held, LOCK_EX) != 0 ||
+            access(killed.c_str(), R_OK) == 0) {
+            _exit(3);
+        }
+        close(made);
+        FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(file));
+        bool killed_gone = access(killed.c_str(), F_OK) != 0;
+        bool live_kept = access(live.c_str(), F_OK) == 0;
+        _exit(!live_kept ? 2 : killed_gone ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the temporaries could not be made";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "a live rewrite's temporary was removed";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the killed rewrite's temporary stayed";
 }
 
 // A remover may take a temporary between its making and the writer's lock:

@@ -251,5 +251,5 @@ bool acf_write_defaults_file_if_missing(std::string const& target, std::string c
     if (acf_file_exists(target) || acf_file_fault_pending()) {
         return false;
     }
-    return FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(target), text, error);
+    return FIO_FILE_SYSTEM::save_file(FIO_PATH(target), text, error);
 }

@@ -129,7 +129,7 @@ bool acf_write_tpf_file(char const* prj_path, ACF_REVISION_NAME_LIST const* revi
     }
     std::string reason;
     FIO_REWRITE done;
-    if (FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(prj_path), out.str(), &reason, &done)) {
+    if (FIO_FILE_SYSTEM::save_file(FIO_PATH(prj_path), out.str(), &reason, &done)) {
         return true;
     }
     if (!done.replaced) {

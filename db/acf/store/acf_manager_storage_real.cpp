@@ -803,7 +803,7 @@ void ACF_MANAGER_STORAGE_REAL::keep_rejected_settings_file() {
     std::string content;
     std::string rejected = free_rejected_name(m_revision_path);
     bool kept_copy = FIO_FILE_SYSTEM::read_file(FIO_PATH(m_revision_path), content) &&
-                     FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(rejected), content);
+                     FIO_FILE_SYSTEM::save_file(FIO_PATH(rejected), content);
     if (kept_copy) {
         write_files_to_disk(true, true);
     }

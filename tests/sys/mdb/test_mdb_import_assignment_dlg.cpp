@@ -9,6 +9,7 @@
 #include "suite/fileio/fio.h"
 #include "sys/mdb/mdb_import_exp_advance_dlg.h"
 
+#include "tests/support/test_stale_temporaries.h"
 #include "tests/sys/mdb/mdb_import_test_project.h"
 
 // After the settings headers: Tcl's TCL_ERROR macro would hide their status of that name.
@@ -314,6 +315,18 @@ TEST_F(MdbImportAssignmentDlg, ABackupThatCannotBeWrittenStopsTheImport) {
     m_dialog->on_ok();
     EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(has_line("set_location_assignment PIN_A2 -to clk"));
+}
+
+// The backup is saved as one file: what a killed backup left beside it goes,
+// and what a backup under way holds stays.
+TEST_F(MdbImportAssignmentDlg, TheBackupRemovesWhatKilledBackupsLeftButNotALiveOnes) {
+    TEST_LEFT_TEMPORARIES left(file("imp.tsf.bak"));
+    ASSERT_TRUE(left.made());
+    std::string const before = settings();
+    EXPECT_TRUE(import("other.tsf"));
+    EXPECT_EQ(test_read_file(file("imp.tsf.bak")), before);
+    EXPECT_FALSE(left.killed_one_left());
+    EXPECT_TRUE(left.live_one_kept());
 }
 
 TEST_F(MdbImportAssignmentDlg, ARevisionNotYetWrittenHasNothingToBackUp) {

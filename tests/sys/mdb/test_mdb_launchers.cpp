@@ -5,13 +5,16 @@
 #include "acf_manager.h"
 #include "acf_mgr_input_parameters.h"
 #include "services/appflows/appflows.h"
+#include "suite/flow/flow.h"
 #include "suite/general/gen.h"
 #include "suite/gui/qui_app.h"
 #include "suite/gui/qui_frame_wnd.h"
 #include "suite/netlistdb/adb_cdb.h"
 #include "sys/mdb/mdb.h"
+#include "sys/mdb/mdb_gtf_engine.h"
 #include "sys/mdb/mdb_msgs.h"
 
+#include "tests/support/test_stale_temporaries.h"
 #include "tests/sys/mdb/mdb_test_project.h"
 
 #include <fcntl.h>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -472,6 +476,44 @@ TEST_F(MdbLaunchers, PowerEstimatorFilePerFamily) {
                                      "\nDevice: " + device + "\nTop-level entity: chip\n");
         EXPECT_EQ(msg_log_entries().back().text,
                   "Wrote early power estimation file " + file(c.file));
+    }
+}
+
+// The files that the flows and the Tcl script generator write are each saved
+// as one file: what a killed write of the file left beside it goes when it is
+// written next, and what a write under way holds stays.
+TEST_F(MdbLaunchers, WritersOfOneFileRemoveWhatKilledWritesOfItLeftButNotALiveWrites) {
+    open_project();
+    struct CASE {
+        char const* writer;
+        std::string file;
+        std::function<bool(std::string const&)> write;
+    } const cases[] = {
+        {"the early power estimator's file", file("chip_early_pwr.csv"),
+         [](std::string const&) {
+             std::string message;
+             return appflows_run(FSTR_FLOW_EARLY_POWER_ESTIMATION, {"chip_early_pwr.csv"},
+                                 &message);
+         }},
+        {"a boundary-scan file", file("VORELONIIA15F484C6.bsd"),
+         [this](std::string const&) {
+             std::string message;
+             return appflows_run(
+                 FSTR_FLOW_BOUNDARY_SCAN_FILE,
+                 {"--bsdl", "VORELONIIA15F484C6", "--output_directory=" + m_project}, &message);
+         }},
+        {"a generated Tcl script", file("chip.tcl"),
+         [](std::string const& script) {
+             return MDB_GTF_ENGINE(script, false).generate_tcl_file() == MDB_GTF_ENGINE::WRITTEN;
+         }},
+    };
+    for (CASE const& c : cases) {
+        TEST_LEFT_TEMPORARIES left(c.file);
+        ASSERT_TRUE(left.made()) << c.writer;
+        EXPECT_TRUE(c.write(c.file)) << c.writer;
+        EXPECT_TRUE(std::filesystem::exists(c.file)) << c.writer;
+        EXPECT_FALSE(left.killed_one_left()) << c.writer;
+        EXPECT_TRUE(left.live_one_kept()) << c.writer;
     }
 }
 

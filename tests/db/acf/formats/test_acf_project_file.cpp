@@ -1,10 +1,14 @@
 #include "acf_test_directory.h"
 
+#include "formats/acf_defaults_file.h"
 #include "formats/acf_project_file.h"
 
 #include "suite/general/gen.h"
+#include "tests/support/test_stale_temporaries.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -199,6 +203,32 @@ TEST_F(ProjectFile, WorkspaceCurrentCapIsTheFallback) {
     ASSERT_TRUE(acf_write_tpf_file(tpf.c_str(), &names));
     acf_test_write(dir.file("chip.tsf"), "");
     EXPECT_EQ(acf_get_active_cap_from_tpf_or_tws_file(tpf.c_str()), "chip");
+}
+
+// The project file and the defaults file are each saved as one file: what a
+// killed write of the file left beside it goes when it is written next, and
+// what a write under way holds stays.
+TEST_F(ProjectFile, WritesRemoveWhatKilledWritesOfTheFileLeftButNotALiveWrites) {
+    NAMES names = {"chip"};
+    struct CASE {
+        char const* writer;
+        std::string file;
+        std::function<bool(std::string const&)> write;
+    } const cases[] = {
+        {"the project file", dir.file("chip.tpf"),
+         [&names](std::string const& file) { return acf_write_tpf_file(file.c_str(), &names); }},
+        {"a missing defaults file", dir.file("assignment_defaults.tdf"),
+         [](std::string const& file) {
+             return acf_write_defaults_file_if_missing(file, "# defaults\n", nullptr);
+         }},
+    };
+    for (CASE const& c : cases) {
+        TEST_LEFT_TEMPORARIES left(c.file);
+        ASSERT_TRUE(left.made()) << c.writer;
+        EXPECT_TRUE(c.write(c.file)) << c.writer;
+        EXPECT_FALSE(left.killed_one_left()) << c.writer;
+        EXPECT_TRUE(left.live_one_kept()) << c.writer;
+    }
 }
 
 } // namespace
