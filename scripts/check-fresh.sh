@@ -50,6 +50,9 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/check-fresh.XXXXXX")
+# The root folder of a real system may be entered by every user (the tests that
+# act as another user than root need that); mktemp made it private.
+chmod 755 "$root"
 mounted=()
 cleanup() {
     local status=0 i

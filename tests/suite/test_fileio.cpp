@@ -410,12 +410,16 @@ TEST(FileIo, ASaveRemovesWhatKilledRewritesOfItsFileLeftButNotWhatALiveOneHolds)
 TEST(FileIo, AKilledRewritesTemporaryThatMayNotBeReadGoesToo) {
     TEST_WORKSPACE workspace;
     ASSERT_EQ(chmod(workspace.dir().c_str(), 0777), 0);
-    std::string const file = workspace.path("secret.txt");
-    std::string const killed = workspace.path(".secret.txt.Killd1");
-    std::string const live = workspace.path(".secret.txt.Live01");
+    // The names are taken from inside the workspace: a folder above it that
+    // the other user may not enter (a private temporary folder) then does not
+    // stand in the way.
+    std::string const file = "secret.txt";
+    std::string const killed = ".secret.txt.Killd1";
+    std::string const live = ".secret.txt.Live01";
     pid_t child = fork();
     if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        if (chdir(workspace.dir().c_str()) != 0 ||
+            (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))) {
             _exit(3);
         }
         umask(0);
