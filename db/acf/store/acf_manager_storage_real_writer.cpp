@@ -126,7 +126,6 @@ bool ACF_MANAGER_STORAGE_REAL::write_changed_files(bool write_notes, bool flush)
         if (!file_lock->is_held()) {
             return report_unwritten_file(file_lock->error());
         }
-        remove_temporaries_of_dead_commits();
         m_commit_locked = true;
         // A file changed on disk since it was read is read again first; the
         // changes made here stay (synchronize keeps them).
@@ -173,18 +172,6 @@ void ACF_MANAGER_STORAGE_REAL::drop_unwritten_changes() {
         info->stamp_ns = -1;
     }
     m_file_watch.recheck_all();
-}
-
-void ACF_MANAGER_STORAGE_REAL::remove_temporaries_of_dead_commits() {
-    // The temporary files lie beside the file a link leads to; while the lock
-    // is held, no live commit of the file has one.
-    std::string target;
-    std::string reason;
-    if (FIO_FILE_SYSTEM::resolve_links(FIO_PATH(m_revision_path), &target, &reason)) {
-        FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(target));
-    } else {
-        acf_file_fault(m_revision_path, reason);
-    }
 }
 
 void ACF_MANAGER_STORAGE_REAL::report_unconfirmed_write(std::string const& file,
