@@ -261,10 +261,11 @@ bool ACF_SETTINGS_FILE_WRITER::write(char const* file_name, bool write_notes, bo
     if (acf_file_fault_pending(write_error)) {
         return false;
     }
-    // The rename publishes the new file only once it is complete on disk.
+    // The rename publishes the new file only once it is complete on disk. A
+    // commit killed while it rewrote this file (the revision's own or one it
+    // includes) left its temporary beside it: the save removes it first.
     FIO_REWRITE done;
-    bool written =
-        FIO_FILE_SYSTEM::write_file_atomically(FIO_PATH(file_name), out, write_error, &done);
+    bool written = FIO_FILE_SYSTEM::save_file(FIO_PATH(file_name), out, write_error, &done);
     if (done.replaced) {
         m_source.file_replaced(file_name, done.status);
     }

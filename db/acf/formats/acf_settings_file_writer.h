@@ -5,8 +5,9 @@
 //
 // The writer drains a source the store implements: what the files hold, in
 // file order, and what the store learns of the files written. A file is
-// replaced atomically (suite/fileio), so that a crash or a full disk leaves the
-// old file or the new one, never a part of either.
+// saved (suite/fileio): replaced atomically, so that a crash or a full disk
+// leaves the old file or the new one, never a part of either, and what killed
+// rewrites of it left beside it is removed first.
 #pragma once
 
 #include "records/acf_asgn_storage.h"

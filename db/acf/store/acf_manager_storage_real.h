@@ -393,15 +393,13 @@ public:
     bool write_assignments_to_files(bool write_notes, bool flush);
     // The commit of write_files_to_disk once it knows there are changes to write.
     bool write_changed_files(bool write_notes, bool flush);
-    // A settings file that could not be written: status 5 and the message
-    // naming it with the reason (when the lock posts messages). False.
-    bool report_unwritten_file(std::string const& reason);
+    // A settings file of the revision that could not be written: status 5 and
+    // the message naming it with the reason (when the lock posts messages).
+    // False.
+    bool report_unwritten_file(std::string const& file, std::string const& reason);
     // A file written whose folder could not be flushed after the rename: the
     // warning that it is not confirmed durable, with the reason.
     void report_unconfirmed_write(std::string const& file, std::string const& reason);
-    // The temporary files that commits of the settings file killed on the way
-    // left beside it; called while its lock is held.
-    void remove_temporaries_of_dead_commits();
     bool write_assignments_to_file(char const* file_name, bool write_notes, bool flush);
     void get_default_values(ACF_VARIABLE_TYPE_ENUM type, char const* variable_name,
                             char const* entity, char const* section_id, ASSIGNMENT_LIST* out,

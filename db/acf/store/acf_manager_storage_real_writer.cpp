@@ -92,7 +92,9 @@ bool ACF_MANAGER_STORAGE_REAL::write_changed_files(bool write_notes, bool flush)
     // A look at the revision's files that fails anywhere in the commit fails
     // it, and nothing is written from then on.
     ACF_FILE_OPERATION operation;
-    auto no_fault = [&] { return !operation.failed() || report_unwritten_file(operation.fault()); };
+    auto no_fault = [&] {
+        return !operation.failed() || report_unwritten_file(m_revision_path, operation.fault());
+    };
     if (is_read_only(true)) {
         m_last_error_status = ACF_REVISION_MANAGER::OUTPUT_FILE_IS_READ_ONLY;
         return false;
@@ -124,9 +126,8 @@ bool ACF_MANAGER_STORAGE_REAL::write_changed_files(bool write_notes, bool flush)
     if (!m_commit_locked) {
         file_lock = std::make_unique<FIO_FILE_LOCK>(FIO_PATH(m_revision_path));
         if (!file_lock->is_held()) {
-            return report_unwritten_file(file_lock->error());
+            return report_unwritten_file(m_revision_path, file_lock->error());
         }
-        remove_temporaries_of_dead_commits();
         m_commit_locked = true;
         // A file changed on disk since it was read is read again first; the
         // changes made here stay (synchronize keeps them).
@@ -135,7 +136,8 @@ bool ACF_MANAGER_STORAGE_REAL::write_changed_files(bool write_notes, bool flush)
         }
         m_commit_locked = false;
         if (have_any_files_changed()) {
-            return report_unwritten_file("it changed on disk and could not be read again");
+            return report_unwritten_file(m_revision_path,
+                                         "it changed on disk and could not be read again");
         }
         if (nothing_to_write()) {
             return no_fault();
@@ -144,13 +146,10 @@ bool ACF_MANAGER_STORAGE_REAL::write_changed_files(bool write_notes, bool flush)
     if (!no_fault()) {
         return false;
     }
-    m_write_error.clear();
     bool written = write_assignments_to_files(write_notes, flush);
     if (written) {
         m_asgn_storage->clear_changed_status_of_all_assignments();
         set_loaded(true);
-    } else {
-        report_unwritten_file(m_write_error);
     }
     set_force_write(false);
     return written;
@@ -175,25 +174,14 @@ void ACF_MANAGER_STORAGE_REAL::drop_unwritten_changes() {
     m_file_watch.recheck_all();
 }
 
-void ACF_MANAGER_STORAGE_REAL::remove_temporaries_of_dead_commits() {
-    // The temporary files lie beside the file a link leads to; while the lock
-    // is held, no live commit of the file has one.
-    std::string target;
-    std::string reason;
-    if (FIO_FILE_SYSTEM::resolve_links(FIO_PATH(m_revision_path), &target, &reason)) {
-        FIO_FILE_SYSTEM::remove_stale_temporaries(FIO_PATH(target));
-    } else {
-        acf_file_fault(m_revision_path, reason);
-    }
-}
-
 void ACF_MANAGER_STORAGE_REAL::report_unconfirmed_write(std::string const& file,
                                                         std::string const& reason) {
     post_with_reason(acf_unconfirmed_write_message(file), reason);
 }
 
-bool ACF_MANAGER_STORAGE_REAL::report_unwritten_file(std::string const& reason) {
-    post_with_reason(MSG_ACF::W::UNABLE_TO_OPEN_OUTPUT_FILE(m_revision_path.c_str()), reason);
+bool ACF_MANAGER_STORAGE_REAL::report_unwritten_file(std::string const& file,
+                                                     std::string const& reason) {
+    post_with_reason(MSG_ACF::W::UNABLE_TO_OPEN_OUTPUT_FILE(file.c_str()), reason);
     m_last_error_status = ACF_REVISION_MANAGER::UNABLE_TO_WRITE_FILE;
     return false;
 }
@@ -206,15 +194,21 @@ bool ACF_MANAGER_STORAGE_REAL::write_assignments_to_files(bool write_notes, bool
             targets.push_back(info->file_name);
         }
     }
+    // Each file that could not be written is named with its reason: it may be
+    // one the revision includes rather than its own.
     bool all_written = true;
     for (std::string const& target : targets) {
-        all_written = write_assignments_to_file(target.c_str(), write_notes, flush) && all_written;
+        if (!write_assignments_to_file(target.c_str(), write_notes, flush)) {
+            report_unwritten_file(target, m_write_error);
+            all_written = false;
+        }
     }
     return all_written;
 }
 
 bool ACF_MANAGER_STORAGE_REAL::write_assignments_to_file(char const* file_name, bool write_notes,
                                                          bool /*flush*/) {
+    m_write_error.clear();
     return write_settings_file(this, file_name, write_notes, false, &m_write_error);
 }
 

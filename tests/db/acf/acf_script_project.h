@@ -36,11 +36,13 @@ public:
         return result;
     }
 
-    // Starts `regentool -t` on the script (written to `script_name` in the
-    // folder) with the folder as working directory; test_run waits for it.
-    TEST_RUN_RESULT run(std::string const& script, std::string const& script_name = "run.tcl") {
+    // Starts `regentool -t` (or `program`, a copy of it) on the script
+    // (written to `script_name` in the folder) with the folder as working
+    // directory; test_run waits for it.
+    TEST_RUN_RESULT run(std::string const& script, std::string const& script_name = "run.tcl",
+                        std::string const& program = REGENTOOL_PATH) {
         test_write_file(file(script_name), script);
-        return test_run(thr_process_quote_argument(REGENTOOL_PATH) + " -t " + script_name,
+        return test_run(thr_process_quote_argument(program) + " -t " + script_name,
                         m_workspace.dir());
     }
 

@@ -6,8 +6,11 @@
 
 #include "suite/fileio/fio.h"
 
+#include "tests/support/test_stale_temporaries.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,42 @@ TEST(AcfSettingsFileWriter, NewFileStartsWithTheBannerAndTheRevisionsNotes) {
     std::string const ending = " #\n\n\nset_global_assignment -name A B\n";
     ASSERT_GE(text.size(), ending.size());
     EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << text;
+}
+
+// A commit rewrites the revision's own file and every settings file the
+// revision includes: before each is rewritten, what killed rewrites of it left
+// beside it (beside the file a link leads to) goes; what a rewrite under way
+// holds stays.
+TEST(AcfSettingsFileWriter, EachFileRewrittenLosesWhatKilledRewritesLeftButNotALiveRewrites) {
+    struct CASE {
+        char const* what;
+        // The file the writer is given, and the file that holds its lines.
+        char const* written;
+        char const* target;
+    } const cases[] = {
+        {"the revision's own file", "chip.tsf", "chip.tsf"},
+        {"a settings file the revision includes", "pins.tsf", "pins.tsf"},
+        {"an included settings file that is a link", "pins.tsf", "held/pins.tsf"},
+    };
+    for (CASE const& c : cases) {
+        ACF_TEST_DIRECTORY dir;
+        std::string const written = dir.file(c.written);
+        std::string const target = dir.file(c.target);
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+        acf_test_write(target, "# old\n");
+        if (written != target) {
+            std::filesystem::create_symlink(target, written);
+        }
+        TEST_LEFT_TEMPORARIES left(target);
+        ASSERT_TRUE(left.made()) << c.what;
+        COMMENT_SOURCE source(dir.file("chip.tsf"), {"set_global_assignment -name A B"}, true);
+        std::string error;
+        EXPECT_TRUE(ACF_SETTINGS_FILE_WRITER(source).write(written.c_str(), true, false, &error))
+            << c.what << ": " << error;
+        EXPECT_EQ(acf_test_read(target), "set_global_assignment -name A B\n") << c.what;
+        EXPECT_FALSE(left.killed_one_left()) << c.what;
+        EXPECT_TRUE(left.live_one_kept()) << c.what;
+    }
 }
 
 } // namespace

@@ -149,4 +149,32 @@ TEST(SettingsFileFaults, AnUnknownProgramFolderGetsNoDefaultsFile) {
         << result.output;
 }
 
+// A program named tessaly_cmd reads a settings file that the revision's own
+// `source`s as one more settings file of the revision, and a commit rewrites
+// both: when the included file's rewrite fails, the message names that file,
+// not the revision's own, which was written.
+TEST(SettingsFileFaults, AFailedRewriteOfAnIncludedSettingsFileNamesThatFile) {
+    TEST_WORKSPACE programs;
+    std::string const program = programs.path("tessaly_cmd");
+    ASSERT_TRUE(std::filesystem::copy_file(REGENTOOL_PATH, program));
+    ACF_SCRIPT_PROJECT project;
+    test_write_file(project.file("pins.tsf"), "set_global_assignment -name VHDL_FILE a.vhd\n");
+    test_write_file(project.file("proj.tsf"),
+                    test_read_file(project.file("proj.tsf")) + "source pins.tsf\n");
+    TEST_WORKSPACE logs;
+    ACF_FAULT_ARMED armed({"rename", "pins.tsf", 1, logs.path("faults.log"), EIO});
+    TEST_RUN_RESULT result = project.run(CHANGE_AND_COMMIT, "run.tcl", program);
+    ASSERT_TRUE(std::filesystem::exists(logs.path("faults.log"))) << "no rewrite of pins.tsf\n"
+                                                                  << result.output;
+    EXPECT_NE(result.status, 0) << result.output;
+    std::string const folder =
+        std::filesystem::canonical(project.file("proj.tsf")).parent_path().string() + "/";
+    EXPECT_NE(result.output.find("Can't open file " + folder + "pins.tsf for writing"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Can't open file " + folder + "proj.tsf for writing"),
+              std::string::npos)
+        << result.output;
+}
+
 } // namespace
