@@ -141,37 +141,39 @@ GROUP_REFS groups_not_in(std::vector<MDB_TIME_GROUP> const& these,
     return found;
 }
 
-// Removes every assignment that `groups` make, together: one removal per
-// assignment walked every assignment of its kind, which made OK after
-// deleting many groups quadratic. One kind at a time, members first as the
-// removal takes them, so that only that kind's queries are alive: each query
-// holds some 400 bytes of its own, and all of them at once faulted in tens of
-// fresh megabytes. Each query is filled where it stays (a growing list copied
-// every query it held at each step), and all are let go before the removals
-// and the write that follow need memory of their own.
-void remove_assignments(ACF_MANAGER* acf_mgr, GROUP_REFS const& groups) {
-    for (ACF_VARIABLE_TYPE_ENUM const kind :
-         {ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER, ACF_VARIABLE_TYPE_TIMEGROUP_EXCEPTION}) {
-        auto values = [kind](MDB_TIME_GROUP const* group) -> std::vector<std::string> const& {
-            return kind == ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER ? group->members : group->exceptions;
-        };
+// The removal query of every assignment that `groups` make, members first
+// in each group, filled as the removal asks for it. All of them are removed
+// together: one removal per assignment walked every assignment of its kind,
+// which made OK after deleting many groups quadratic. A record of every query
+// at once, some 400 bytes each, made it fault in tens of fresh megabytes.
+class REMOVALS final : public ACF_MGR_QUERY_SOURCE {
+public:
+    explicit REMOVALS(GROUP_REFS const& groups) {
         size_t count = 0;
         for (MDB_TIME_GROUP const* group : groups) {
-            count += values(group).size();
+            count += group->members.size() + group->exceptions.size();
         }
-        if (count == 0) {
-            continue;
-        }
-        std::vector<ACF_MGR_INPUT_PARAMETERS> removals(count);
-        size_t filled = 0;
-        for (MDB_TIME_GROUP const* group : groups) {
-            for (std::string const& value : values(group)) {
-                fill_query(&removals[filled++], group->name, kind, value);
-            }
-        }
-        acf_mgr->remove_global_assignments(removals);
+        m_lines.reserve(count);
+        for_each_assignment(groups, [this](std::string const& group,
+                                           ACF_VARIABLE_TYPE_ENUM variable,
+                                           std::string const& value) {
+            m_lines.push_back({&group, variable, &value});
+            return true;
+        });
     }
-}
+    size_t size() const override { return m_lines.size(); }
+    void fill(size_t i, ACF_MGR_INPUT_PARAMETERS* query) const override {
+        fill_query(query, *m_lines[i].group, m_lines[i].variable, *m_lines[i].value);
+    }
+
+private:
+    struct LINE {
+        std::string const* group;
+        ACF_VARIABLE_TYPE_ENUM variable;
+        std::string const* value;
+    };
+    std::vector<LINE> m_lines;
+};
 
 } // namespace
 
@@ -233,7 +235,7 @@ MDB_TIME_GROUPS_WRITE_RESULT mdb_time_groups_write(std::vector<MDB_TIME_GROUP> c
         acf_mgr->write_unlock(false);
         return MDB_TIME_GROUPS_ILLEGAL;
     }
-    remove_assignments(acf_mgr, removed);
+    acf_mgr->remove_global_assignments(REMOVALS(removed));
     for_each_assignment(added, [&](std::string const& group, ACF_VARIABLE_TYPE_ENUM variable,
                                    std::string const& value) {
         fill_query(&query, group, variable, value);
