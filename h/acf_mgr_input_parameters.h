@@ -10,6 +10,7 @@
 #include "acf_file_categories.h"
 #include "acf_table.h"
 
+#include <cstddef>
 #include <list>
 #include <string>
 #include <vector>
@@ -84,4 +85,14 @@ public:
 
 private:
     ACF_MGR_INPUT_PARAMETERS_IMPL* m_impl;
+};
+
+// Many queries handed over one at a time, for a batch whose records, some 400
+// bytes each, would otherwise all be alive at once: fill makes `query`,
+// whatever it held, query `i` of size().
+class ACF_MGR_QUERY_SOURCE {
+public:
+    virtual ~ACF_MGR_QUERY_SOURCE() = default;
+    virtual size_t size() const = 0;
+    virtual void fill(size_t i, ACF_MGR_INPUT_PARAMETERS* query) const = 0;
 };

@@ -20,6 +20,7 @@
 class ACF_ASSIGNMENT;
 class ACF_MANAGER_STORAGE;
 class ACF_MGR_INPUT_PARAMETERS;
+class ACF_MGR_QUERY_SOURCE;
 struct ACF_MANAGER_IMPL;
 
 class ACF_REVISION_MANAGER {
@@ -223,6 +224,8 @@ public:
     // What remove_global_assignment of each query in turn removes, with the
     // revision walked once per variable rather than once per query.
     bool remove_global_assignments(std::vector<ACF_MGR_INPUT_PARAMETERS> const& queries);
+    // The same for queries handed over one at a time, without a record of each.
+    bool remove_global_assignments(ACF_MGR_QUERY_SOURCE const& queries);
     bool remove_instance_assignment(ACF_MGR_INPUT_PARAMETERS* input_parameters);
     bool remove_assignment(ACF_MGR_INPUT_PARAMETERS* input_parameters);
     bool remove_freeform_assignment(ACF_MGR_INPUT_PARAMETERS* input_parameters);

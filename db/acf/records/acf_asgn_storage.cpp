@@ -647,13 +647,16 @@ void ACF_ASGN_STORAGE::remove_matches(std::vector<ACF_ASSIGNMENT*> const& matche
     }
 }
 
-void ACF_ASGN_STORAGE::remove_global_assignments(
-    std::vector<ACF_MGR_INPUT_PARAMETERS const*> const& queries,
-    ACF_ASGN_SEARCH_FILTER const& filter, ACF_ASSIGNMENT_LIST* coll) {
-    if (!ACF_REQUIRE(coll != NULL) || !have_manager_storage() || queries.empty()) {
+void ACF_ASGN_STORAGE::remove_global_assignments(ACF_MGR_QUERY_SOURCE const& queries,
+                                                 ACF_ASGN_SEARCH_FILTER const& filter,
+                                                 ACF_ASSIGNMENT_LIST* coll) {
+    if (!ACF_REQUIRE(coll != NULL) || !have_manager_storage() || queries.size() == 0) {
         return;
     }
-    ACF_VARIABLE_TYPE_ENUM const type = queries.front()->get_variable_type();
+    // Each query is filled into this record where it is needed.
+    ACF_MGR_INPUT_PARAMETERS query;
+    queries.fill(0, &query);
+    ACF_VARIABLE_TYPE_ENUM const type = query.get_variable_type();
     bool const case_sensitive = is_case_sensitive(type);
     // A query is found by its section identifier and value as the match
     // compares them; one without a value by its section identifier alone.
@@ -689,11 +692,11 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
     };
     std::string key;
     for (size_t i = 0; i < queries.size(); ++i) {
-        if (!ACF_REQUIRE(queries[i]->get_variable_type() == type &&
-                         type != ACF_VARIABLE_TYPE_NONE)) {
+        queries.fill(i, &query);
+        if (!ACF_REQUIRE(query.get_variable_type() == type && type != ACF_VARIABLE_TYPE_NONE)) {
             return;
         }
-        init_and_clean_local_parameters_from(queries[i], true, false);
+        init_and_clean_local_parameters_from(&query, true, false);
         ACF_MGR_INPUT_PARAMETERS const& params = *m_working_parameters;
         char const* value = params.get_value_string();
         key_of(params.get_section_identifier(), gen_is_empty_string(value) ? nullptr : value,
@@ -712,7 +715,8 @@ void ACF_ASGN_STORAGE::remove_global_assignments(
     }
     auto matched = [&](ACF_ASSIGNMENT* asgn, std::string const& key) {
         for (uint32_t i = cells[cell_of(key, acf_open_table_hash(key))]; i != NONE; i = keys[i].next) {
-            init_and_clean_local_parameters_from(queries[i], true, false);
+            queries.fill(i, &query);
+            init_and_clean_local_parameters_from(&query, true, false);
             ACF_MGR_INPUT_PARAMETERS* params = m_working_parameters;
             if ((!params->get_skip_non_defaults() || asgn->is_default_value()) &&
                 does_assignment_match(asgn, params, filter, true, false, true, false)) {

@@ -56,6 +56,7 @@
 class ACF_ASSIGNMENT_FACTORY;
 class ACF_MANAGER_STORAGE;
 class ACF_MGR_INPUT_PARAMETERS;
+class ACF_MGR_QUERY_SOURCE;
 struct ACF_MGR_READ_TEXTS;
 
 // Which assignments a search or listing admits; each field holds its "any"
@@ -163,7 +164,7 @@ public:
     // queries of one variable that each name a value (any, when empty): the
     // variable's assignments walked once, each query found by its section
     // identifier and value, so that many queries cost one walk.
-    void remove_global_assignments(std::vector<ACF_MGR_INPUT_PARAMETERS const*> const& queries,
+    void remove_global_assignments(ACF_MGR_QUERY_SOURCE const& queries,
                                    ACF_ASGN_SEARCH_FILTER const& filter, ACF_ASSIGNMENT_LIST* coll);
     void remove_assignment_or_set_to_default(ACF_ASSIGNMENT* asgn);
     // Entity-name counts and, with cascade, the assignments an IP file brought.

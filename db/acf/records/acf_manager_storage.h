@@ -20,6 +20,7 @@
 class ACF_ASSIGNMENT;
 struct ACF_SECTION_ASSIGNMENTS;
 class ACF_MGR_INPUT_PARAMETERS;
+class ACF_MGR_QUERY_SOURCE;
 class ACF_REVISION_MANAGER;
 struct ACF_READ_FILE_OPTIONS;
 
@@ -131,6 +132,9 @@ public:
     // What remove_global_assignment of each query in turn removes, with the
     // revision walked once per variable rather than once per query.
     virtual bool remove_global_assignments(std::vector<ACF_MGR_INPUT_PARAMETERS> const& queries) = 0;
+    // The same for queries handed over one at a time; a store that takes
+    // records only is given a record of each.
+    virtual bool remove_global_assignments(ACF_MGR_QUERY_SOURCE const& queries);
     virtual bool remove_instance_assignment(ACF_MGR_INPUT_PARAMETERS* input_parameters) = 0;
     virtual bool remove_freeform_assignment(ACF_MGR_INPUT_PARAMETERS* input_parameters) = 0;
     // Without type and name: freeform, then global, then instance removal until

@@ -132,6 +132,9 @@ bool ACF_MANAGER_STORAGE_NULL::remove_global_assignments(
     std::vector<ACF_MGR_INPUT_PARAMETERS> const&) {
     return false;
 }
+bool ACF_MANAGER_STORAGE_NULL::remove_global_assignments(ACF_MGR_QUERY_SOURCE const&) {
+    return false;
+}
 bool ACF_MANAGER_STORAGE_NULL::remove_instance_assignment(ACF_MGR_INPUT_PARAMETERS*) {
     return false;
 }

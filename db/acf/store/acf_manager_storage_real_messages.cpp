@@ -470,8 +470,30 @@ void ACF_MANAGER_STORAGE_REAL::remove_assignment(ACF_MGR_INPUT_PARAMETERS* input
     remove_project_library_paths_in_collection_as_needed(&fresh);
 }
 
+namespace {
+
+// The queries of a list of records, each copied into the record asked for.
+class QUERY_RECORDS final : public ACF_MGR_QUERY_SOURCE {
+public:
+    explicit QUERY_RECORDS(std::vector<ACF_MGR_INPUT_PARAMETERS> const& records)
+        : m_records(records) {}
+    size_t size() const override { return m_records.size(); }
+    void fill(size_t i, ACF_MGR_INPUT_PARAMETERS* query) const override {
+        query->copy_from(&m_records[i]);
+    }
+
+private:
+    std::vector<ACF_MGR_INPUT_PARAMETERS> const& m_records;
+};
+
+} // namespace
+
 bool ACF_MANAGER_STORAGE_REAL::remove_global_assignments(
     std::vector<ACF_MGR_INPUT_PARAMETERS> const& queries) {
+    return remove_global_assignments(QUERY_RECORDS(queries));
+}
+
+bool ACF_MANAGER_STORAGE_REAL::remove_global_assignments(ACF_MGR_QUERY_SOURCE const& queries) {
     if (!start_change()) {
         return false;
     }
@@ -481,55 +503,58 @@ bool ACF_MANAGER_STORAGE_REAL::remove_global_assignments(
     // Each query prepared as remove_assignment prepares it; those it treats
     // apart (no variable, one that cannot change, the top-level entity, a
     // whole variable at once) take its road, the rest are gathered per variable.
-    // Only one variable's prepared copies are alive at a time, each list sized
-    // to its queries: room for every query in every variable's list made Delete
-    // All of many assignment groups fault in tens of fresh megabytes.
+    // A query is filled again wherever it is needed, into one record: a record
+    // of every query (some 400 bytes each), or a prepared copy of each, made
+    // Delete All of many assignment groups fault in tens of fresh megabytes.
     bool any = false;
     std::map<ACF_VARIABLE_TYPE_ENUM, std::vector<size_t>> by_variable;
+    ACF_MGR_INPUT_PARAMETERS query;
     for (size_t i = 0; i < queries.size(); ++i) {
-        ACF_MGR_INPUT_PARAMETERS const& given = queries[i];
-        ACF_VARIABLE_TYPE_ENUM variable = given.get_variable_type();
+        queries.fill(i, &query);
+        ACF_VARIABLE_TYPE_ENUM variable = query.get_variable_type();
         if (variable == ACF_VARIABLE_TYPE_NONE &&
-            !gen_is_empty_string(given.get_variable_string())) {
-            variable = acf_user_name_to_variable_type_enum(given.get_variable_string());
+            !gen_is_empty_string(query.get_variable_string())) {
+            variable = acf_user_name_to_variable_type_enum(query.get_variable_string());
         }
-        char const* section_id = effective_section_id(variable, given.get_section_identifier());
+        char const* section_id = effective_section_id(variable, query.get_section_identifier());
         if (variable == ACF_VARIABLE_TYPE_NONE || variable == ACF_VARIABLE_TYPE_ROOT ||
             acf_test_variable_trait_of(variable,
                                        ACF_VARIABLE_TRAIT_TYPE_VARIABLE_VALUE_CANNOT_BE_CHANGED) ||
-            (gen_is_empty_string(section_id) && gen_is_empty_string(given.get_value_string()))) {
-            ACF_MGR_INPUT_PARAMETERS query(given);
+            (gen_is_empty_string(section_id) && gen_is_empty_string(query.get_value_string()))) {
             query.set_variable_type(variable);
             any = remove_global_assignment(&query) || any;
             continue;
         }
         by_variable[variable].push_back(i);
     }
-    for (auto const& variable : by_variable) {
-        // A query that preparing leaves as it is goes as given: a copy of every
-        // query (some 400 bytes each) made Delete All of many assignment groups
-        // fault in tens of fresh megabytes a second time.
-        std::vector<ACF_MGR_INPUT_PARAMETERS> copies;
-        copies.reserve(variable.second.size());
-        std::vector<ACF_MGR_INPUT_PARAMETERS const*> prepared;
-        prepared.reserve(variable.second.size());
-        for (size_t i : variable.second) {
-            ACF_MGR_INPUT_PARAMETERS const& given = queries[i];
-            char const* section_id = given.get_section_identifier();
-            char const* effective = effective_section_id(variable.first, section_id);
-            if (given.get_variable_type() == variable.first && effective == section_id &&
-                !has_post_dot_characters_to_remove(given)) {
-                prepared.push_back(&given);
-                continue;
+    // The queries of one variable, each prepared as it is filled.
+    class PREPARED final : public ACF_MGR_QUERY_SOURCE {
+    public:
+        PREPARED(ACF_MANAGER_STORAGE_REAL const& storage, ACF_MGR_QUERY_SOURCE const& queries,
+                 ACF_VARIABLE_TYPE_ENUM variable, std::vector<size_t> const& chosen)
+            : m_storage(storage), m_queries(queries), m_variable(variable), m_chosen(chosen) {}
+        size_t size() const override { return m_chosen.size(); }
+        void fill(size_t i, ACF_MGR_INPUT_PARAMETERS* query) const override {
+            m_queries.fill(m_chosen[i], query);
+            query->set_variable_type(m_variable);
+            char const* section_id = query->get_section_identifier();
+            char const* effective = m_storage.effective_section_id(m_variable, section_id);
+            if (effective != section_id) {
+                query->set_section_identifier(effective);
             }
-            ACF_MGR_INPUT_PARAMETERS& query = copies.emplace_back(given);
-            query.set_variable_type(variable.first);
-            query.set_section_identifier(effective);
-            acf_remove_post_dot_characters_from_value_string_if_needed(query);
-            prepared.push_back(&query);
+            acf_remove_post_dot_characters_from_value_string_if_needed(*query);
         }
+
+    private:
+        ACF_MANAGER_STORAGE_REAL const& m_storage;
+        ACF_MGR_QUERY_SOURCE const& m_queries;
+        ACF_VARIABLE_TYPE_ENUM m_variable;
+        std::vector<size_t> const& m_chosen;
+    };
+    for (auto const& variable : by_variable) {
         ASSIGNMENT_LIST removed;
-        m_asgn_storage->remove_global_assignments(prepared, current_filter(), &removed);
+        m_asgn_storage->remove_global_assignments(
+            PREPARED(*this, queries, variable.first, variable.second), current_filter(), &removed);
         set_category_change_time_for_assignments_in_collection(&removed);
         remove_project_library_paths_in_collection_as_needed(&removed);
         add_assignments_to_changed_list(removed);

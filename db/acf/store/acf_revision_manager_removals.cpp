@@ -16,6 +16,10 @@ bool ACF_REVISION_MANAGER::remove_global_assignments(
     return m_storage->remove_global_assignments(queries);
 }
 
+bool ACF_REVISION_MANAGER::remove_global_assignments(ACF_MGR_QUERY_SOURCE const& queries) {
+    return m_storage->remove_global_assignments(queries);
+}
+
 bool ACF_REVISION_MANAGER::remove_instance_assignment(ACF_MGR_INPUT_PARAMETERS* input_parameters) {
     return m_storage->remove_instance_assignment(input_parameters);
 }

@@ -469,6 +469,44 @@ TEST_F(MdbTimeGroups, OkAfterAnOutsideChangeKeepsItAndWritesNothing) {
     }
 }
 
+// Any change of the groups since they were read, in whatever part of them,
+// stops the write: nothing is written and the change stays as it was made.
+TEST_F(MdbTimeGroups, WritingRefusesGroupsChangedInAnyWaySinceTheyWereRead) {
+    std::string const line = "set_global_assignment -name ASSIGNMENT_GROUP_";
+    struct CASE {
+        char const* name;
+        std::string from; // a text of the settings file
+        std::string to;   // what replaces it
+    } const cases[] = {
+        {"a member gone", line + "MEMBER c -section_id g1\n", ""},
+        {"an exception changed", "\"a|b2\"", "\"a|b3\""},
+        {"an exception added", "MEMBER d -section_id g0\n",
+         "MEMBER d -section_id g0\n" + line + "EXCEPTION x -section_id g0\n"},
+        {"a member made an exception", "MEMBER d -section_id g0", "EXCEPTION d -section_id g0"},
+        {"a group added", "MEMBER d -section_id g0\n",
+         "MEMBER d -section_id g0\n" + line + "MEMBER y -section_id g2\n"},
+        {"a group gone", line + "MEMBER d -section_id g0\n", ""},
+        {"a group renamed", "-section_id g0", "-section_id g5"},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen_with_added("");
+        std::vector<MDB_TIME_GROUP> const loaded = stored();
+        ASSERT_FALSE(loaded.empty());
+        std::vector<MDB_TIME_GROUP> edited = loaded;
+        edited.front().members.push_back("e");
+        std::string text = test_read_file(file("gtf.tsf"));
+        size_t const at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        test_write_file(file("gtf.tsf"), text);
+        std::string illegal;
+        EXPECT_EQ(mdb_time_groups_write(loaded, edited, {}, &illegal),
+                  MDB_TIME_GROUPS_CHANGED_OUTSIDE);
+        EXPECT_EQ(test_read_file(file("gtf.tsf")), text);
+    }
+}
+
 TEST_F(MdbTimeGroups, LockedSettingsLoseNothing) {
     ACF_MANAGER* manager = ACF_MANAGER::get_acf_manager();
     {

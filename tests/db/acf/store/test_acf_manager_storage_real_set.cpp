@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +196,81 @@ TEST(RevisionStoreRemove, InstanceAssignmentsAreRemovedByTargetAndSourceInThatOr
         }
         EXPECT_EQ(left, c.left);
         manager.write_unlock(false);
+    }
+}
+
+// Global assignments removed together are found as removing each alone finds
+// them: a query naming its variable by its name only, and one whose integer
+// value is written with a dot, are prepared the same way.
+TEST(RevisionStoreRemove, GlobalAssignmentsRemovedTogetherAreFoundAsEachAloneFindsThem) {
+    char const* const settings =
+        "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER m -section_id g\n"
+        "set_global_assignment -name ASSIGNMENT_GROUP_MEMBER n -section_id g\n"
+        "set_global_assignment -name MESSAGE_DISABLE 12345\n"
+        "set_global_assignment -name MESSAGE_DISABLE 678\n";
+    struct LINE {
+        ACF_VARIABLE_TYPE_ENUM variable;
+        char const* section_id;
+        char const* value;
+    } const lines[] = {
+        {ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER, "g", "m"},
+        {ACF_VARIABLE_TYPE_TIMEGROUP_MEMBER, "g", "n"},
+        {ACF_VARIABLE_TYPE_MESSAGE_DISABLE, nullptr, "12345"},
+        {ACF_VARIABLE_TYPE_MESSAGE_DISABLE, nullptr, "678"},
+    };
+    // The values of the lines still held.
+    auto left = [&](ACF_REVISION_MANAGER& manager) {
+        std::string values;
+        for (LINE const& line : lines) {
+            ACF_MGR_INPUT_PARAMETERS query;
+            query.set_variable_type(line.variable);
+            query.set_section_identifier(line.section_id);
+            query.set_value_string(line.value);
+            if (manager.get_global_assignment_ptr(&query) != nullptr) {
+                values += (values.empty() ? "" : " ") + std::string(line.value);
+            }
+        }
+        return values;
+    };
+    auto by_name = [](ACF_MGR_INPUT_PARAMETERS* query) {
+        query->set_variable_string("ASSIGNMENT_GROUP_MEMBER");
+        query->set_section_identifier("g");
+        query->set_value_string("m");
+    };
+    auto with_dot = [](ACF_MGR_INPUT_PARAMETERS* query) {
+        query->set_variable_type(ACF_VARIABLE_TYPE_MESSAGE_DISABLE);
+        query->set_value_string("12345.0");
+    };
+    struct CASE {
+        char const* name;
+        std::vector<std::function<void(ACF_MGR_INPUT_PARAMETERS*)>> queries;
+        char const* left;
+    } const cases[] = {
+        {"a variable named by its name only", {by_name}, "n 12345 678"},
+        {"an integer written with a dot", {with_dot}, "m n 678"},
+        {"both", {by_name, with_dot}, "n 678"},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool const together : {false, true}) {
+            ACF_STORAGE_TEST_PROJECT project(settings);
+            ACF_REVISION_MANAGER& manager = project.manager();
+            ASSERT_TRUE(manager.write_lock(true));
+            std::vector<ACF_MGR_INPUT_PARAMETERS> queries(c.queries.size());
+            bool removed = false;
+            for (size_t i = 0; i < queries.size(); ++i) {
+                c.queries[i](&queries[i]);
+                if (!together) {
+                    removed = manager.remove_global_assignment(&queries[i]) || removed;
+                }
+            }
+            if (together) {
+                removed = manager.remove_global_assignments(queries);
+            }
+            EXPECT_TRUE(removed) << together;
+            EXPECT_EQ(left(manager), c.left) << together;
+            manager.write_unlock(false);
+        }
     }
 }
 
