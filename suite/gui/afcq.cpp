@@ -169,8 +169,10 @@ QMovie* afcq_get_movie(int movie) {
     if (movie != 3) {
         return nullptr;
     }
-    auto* busy = new QMovie(":/afcq/busy.gif");
-    return busy->isValid() ? busy : (delete busy, nullptr);
+    // The animation is built in: whether it can be read is found once, not
+    // again by every cell that may show it (each check opens and reads it).
+    static bool const readable = QMovie(":/afcq/busy.gif").isValid();
+    return readable ? new QMovie(":/afcq/busy.gif") : nullptr;
 }
 
 bool afcq_safe_connect(QObject const* sender, char const* signal, QObject const* receiver,

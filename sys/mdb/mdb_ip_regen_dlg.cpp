@@ -16,6 +16,7 @@
 #include "ui_mdb_ip_regen_dlg.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -30,13 +31,82 @@
 
 MEM_UNIT_INITIALIZER(MDB);
 
-MDB_IP_REGEN_TREE_VIEW::MDB_IP_REGEN_TREE_VIEW(QWidget* parent) : AFCQ_TREE_VIEW(parent, 0) {
+MDB_IP_REGEN_ITEM_DELEGATE::MDB_IP_REGEN_ITEM_DELEGATE(QObject* parent)
+    : QStyledItemDelegate(parent) {}
+
+MDB_IP_REGEN_ITEM_DELEGATE::~MDB_IP_REGEN_ITEM_DELEGATE() = default;
+
+QSize MDB_IP_REGEN_ITEM_DELEGATE::sizeHint(QStyleOptionViewItem const& option,
+                                           QModelIndex const& index) const {
+    MEASURE const measure{
+        option.font, option.decorationSize,
+        option.widget != nullptr ? option.widget->style() : QApplication::style(),
+        option.features.testFlag(QStyleOptionViewItem::WrapText)};
+    if (!(measure == m_measure)) {
+        m_sizes.clear();
+        m_measure = measure;
+    }
+    CELL const cell{index.internalPointer(), index.row(), index.column()};
+    auto found = m_sizes.constFind(cell);
+    if (found != m_sizes.constEnd()) {
+        return *found;
+    }
+    QSize const size = QStyledItemDelegate::sizeHint(option, index);
+    m_sizes.insert(cell, size);
+    return size;
+}
+
+void MDB_IP_REGEN_ITEM_DELEGATE::forget(QModelIndex const& top_left,
+                                        QModelIndex const& bottom_right) {
+    for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
+        for (int column = top_left.column(); column <= bottom_right.column(); ++column) {
+            m_sizes.remove({top_left.internalPointer(), row, column});
+        }
+    }
+}
+
+void MDB_IP_REGEN_ITEM_DELEGATE::forget_all() {
+    m_sizes.clear();
+}
+
+MDB_IP_REGEN_TREE_VIEW::MDB_IP_REGEN_TREE_VIEW(QWidget* parent)
+    : AFCQ_TREE_VIEW(parent, 0), m_delegate(new MDB_IP_REGEN_ITEM_DELEGATE(this)) {
     set_style(1);
     viewport()->setAutoFillBackground(false);
     setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(m_delegate);
 }
 
 MDB_IP_REGEN_TREE_VIEW::~MDB_IP_REGEN_TREE_VIEW() = default;
+
+void MDB_IP_REGEN_TREE_VIEW::setModel(QAbstractItemModel* rows) {
+    if (model() != nullptr) {
+        disconnect(model(), nullptr, m_delegate, nullptr);
+    }
+    m_delegate->forget_all();
+    // A cell is known by its place: when places change, every size is measured
+    // again. Connected before the base class connects the view, the sizes are
+    // forgotten before the view lays the changed rows out.
+    if (rows != nullptr) {
+        auto const forget_all = &MDB_IP_REGEN_ITEM_DELEGATE::forget_all;
+        connect(rows, &QAbstractItemModel::rowsInserted, m_delegate, forget_all);
+        connect(rows, &QAbstractItemModel::rowsRemoved, m_delegate, forget_all);
+        connect(rows, &QAbstractItemModel::rowsMoved, m_delegate, forget_all);
+        connect(rows, &QAbstractItemModel::columnsInserted, m_delegate, forget_all);
+        connect(rows, &QAbstractItemModel::columnsRemoved, m_delegate, forget_all);
+        connect(rows, &QAbstractItemModel::columnsMoved, m_delegate, forget_all);
+        connect(rows, &QAbstractItemModel::layoutChanged, m_delegate, forget_all);
+        connect(rows, &QAbstractItemModel::modelReset, m_delegate, forget_all);
+    }
+    AFCQ_TREE_VIEW::setModel(rows);
+}
+
+void MDB_IP_REGEN_TREE_VIEW::dataChanged(QModelIndex const& top_left,
+                                         QModelIndex const& bottom_right, QList<int> const& roles) {
+    // Before the base class measures the changed row again.
+    m_delegate->forget(top_left, bottom_right);
+    AFCQ_TREE_VIEW::dataChanged(top_left, bottom_right, roles);
+}
 
 void MDB_IP_REGEN_TREE_VIEW::updateGeometries() {
     AFCQ_TREE_VIEW::updateGeometries();
@@ -169,6 +239,11 @@ void MDB_IP_REGEN_WIDGET_TEXT_EDIT::setup_widget() {
     m_text_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text_edit->setFrameShape(QFrame::NoFrame);
     m_text_edit->setFrameShadow(QFrame::Plain);
+    // Setting the scroll bars gave the text the width of a cell not yet placed
+    // (a hundred pixels): a long text set now would be wrapped into a tall
+    // column, only to be laid out again at its real width when shown. As a
+    // new text edit does, it waits for its size.
+    m_text_edit->document()->setPageSize(QSizeF(0, 0));
     m_text_edit->viewport()->setAutoFillBackground(false);
     QPalette palette = m_text_edit->palette();
     palette.setBrush(QPalette::Base, QBrush(palette.brush(QPalette::Window).color()));
@@ -382,10 +457,11 @@ void MDB_IP_REGEN_DLG::reject() {
 void MDB_IP_REGEN_DLG::populate_ip_info_to_tree(std::vector<IPMAN_IP_INFO> const& infos) {
     // The columns are sized once the rows have their widgets (add_widget_to_item):
     // sizing them now would lay the tree out, and then every row added after it
-    // would lay it out again.
+    // would lay it out again. Moving a column lays the tree out too, every row
+    // asked its height: Status goes first while there are no rows yet.
+    m_ip_tree_view->header()->moveSection(m_ip_tree_view->header()->visualIndex(STATUS_COL), 0);
     populate_top_ip_to_tree(infos);
     populate_sub_ip_to_tree(infos);
-    m_ip_tree_view->header()->moveSection(m_ip_tree_view->header()->visualIndex(STATUS_COL), 0);
     connect(m_ip_tree_view, &QTreeView::clicked, this, &MDB_IP_REGEN_DLG::on_clicked_item);
 }
 
@@ -553,7 +629,11 @@ void MDB_IP_REGEN_DLG::add_regen_widget(QModelIndex const& action_index, QString
     m_ip_tree_view->setIndexWidget(action_index, button);
 
     auto* description = new MDB_IP_REGEN_WIDGET_TEXT_EDIT(this);
-    description->m_text_edit->setPlainText(description_text);
+    // Most rows start without a description, and a new cell is empty already:
+    // setting no text would still rebuild and lay out its document.
+    if (!description_text.isEmpty()) {
+        description->m_text_edit->setPlainText(description_text);
+    }
     // The row takes the text's height whenever it is laid out again (another
     // text, another column width).
     connect(description->m_text_edit->document()->documentLayout(),

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -25,6 +26,49 @@ class IPMAN_IP_INFO_MANAGER;
 class QEnterEvent;
 class QStandardItem;
 
+// The table's cells as the base class draws them, each cell's size measured
+// once and kept until the cell's data, or the rows, change: every layout of
+// the tree asks every row's height cell by cell, and sizing the columns asks
+// every cell again.
+class MDB_IP_REGEN_ITEM_DELEGATE : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit MDB_IP_REGEN_ITEM_DELEGATE(QObject* parent);
+    ~MDB_IP_REGEN_ITEM_DELEGATE() override;
+
+    QSize sizeHint(QStyleOptionViewItem const& option, QModelIndex const& index) const override;
+    // The sizes of these cells (or of all: rows added, removed or moved) are
+    // measured again. Another font or style makes all of them measured again.
+    void forget(QModelIndex const& top_left, QModelIndex const& bottom_right);
+    void forget_all();
+
+private:
+    struct CELL {
+        void const* parent; // the model's handle of the row's parent
+        int row;
+        int column;
+        bool operator==(CELL const& other) const {
+            return parent == other.parent && row == other.row && column == other.column;
+        }
+    };
+    friend size_t qHash(CELL const& cell, size_t seed) {
+        return qHashMulti(seed, cell.parent, cell.row, cell.column);
+    }
+    // What the sizes were measured with.
+    struct MEASURE {
+        QFont font;
+        QSize decoration_size;
+        QStyle const* style = nullptr;
+        bool wrap = false;
+        bool operator==(MEASURE const& other) const {
+            return font == other.font && decoration_size == other.decoration_size &&
+                   style == other.style && wrap == other.wrap;
+        }
+    };
+    mutable MEASURE m_measure;
+    mutable QHash<CELL, QSize> m_sizes;
+};
+
 // Texts are not wrapped: a long path is elided in the middle.
 // It tells when its rows may have moved in or out of view (laid out,
 // resized, scrolled).
@@ -34,10 +78,14 @@ public:
     explicit MDB_IP_REGEN_TREE_VIEW(QWidget* parent);
     ~MDB_IP_REGEN_TREE_VIEW() override;
 
+    void setModel(QAbstractItemModel* model) override;
+
 signals:
     void rows_moved();
 
 protected:
+    void dataChanged(QModelIndex const& top_left, QModelIndex const& bottom_right,
+                     QList<int> const& roles) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     // Places every row widget where the base class does, in one walk down
@@ -59,6 +107,7 @@ private:
                              int& first_top, std::vector<PLACED_WIDGET>& widgets,
                              std::vector<QWidget*>& hidden);
 
+    MDB_IP_REGEN_ITEM_DELEGATE* m_delegate = nullptr;
     // How many times the widgets were placed.
     int m_placings = 0;
 };

@@ -2,7 +2,12 @@
 
 #include "tests/support/test_qt_application.h"
 
+#include <QStandardItemModel>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -32,6 +37,37 @@ TEST_F(IpRegenWidgets, ButtonCellShowsItsText) {
     MDB_IP_REGEN_WIDGET_BUTTON cell("Upgrade", &parent);
     ASSERT_NE(cell.m_push_button, nullptr);
     EXPECT_EQ(cell.m_push_button->text(), "Upgrade");
+}
+
+TEST_F(IpRegenWidgets, RowIsMeasuredAgainWhenItsCellsOrTheRowsAboveChange) {
+    struct CASE {
+        char const* name;
+        std::function<void(QStandardItemModel&)> change;
+    };
+    QString const three_lines = "a\nb\nc";
+    std::vector<CASE> const cases = {
+        {"its text", [&](QStandardItemModel& rows) { rows.item(0, 1)->setText(three_lines); }},
+        {"a row inserted above it",
+         [&](QStandardItemModel& rows) {
+             rows.insertRow(0, {new QStandardItem(three_lines), new QStandardItem("b")});
+         }},
+        {"the row above it removed", [&](QStandardItemModel& rows) { rows.removeRow(0); }},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        auto* view = new MDB_IP_REGEN_TREE_VIEW(&parent);
+        QStandardItemModel rows;
+        rows.appendRow({new QStandardItem("a"), new QStandardItem("b")});
+        rows.appendRow({new QStandardItem(three_lines), new QStandardItem("b")});
+        view->setModel(&rows);
+        parent.show();
+        int const one_line = view->visualRect(rows.index(0, 0)).height();
+        ASSERT_GT(view->visualRect(rows.index(1, 0)).height(), one_line);
+
+        c.change(rows);
+        EXPECT_GT(view->visualRect(rows.index(0, 0)).height(), one_line);
+    }
 }
 
 TEST_F(IpRegenWidgets, BusyAnimationHasFrames) {
