@@ -21,6 +21,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMovie>
 #include <QPalette>
 #include <QProgressBar>
@@ -106,6 +107,29 @@ void MDB_IP_REGEN_TREE_VIEW::dataChanged(QModelIndex const& top_left,
     // Before the base class measures the changed row again.
     m_delegate->forget(top_left, bottom_right);
     AFCQ_TREE_VIEW::dataChanged(top_left, bottom_right, roles);
+}
+
+void MDB_IP_REGEN_TREE_VIEW::keyPressEvent(QKeyEvent* event) {
+    // Down and Up keep the current cell in the column it started in, the
+    // first one shown (Status), while a row's check box sits in another: the
+    // base class would give Space to the current cell alone. The box's cell
+    // gets it instead, and its delegate decides as for a click on the box (a
+    // disabled row stays as it is).
+    QModelIndex const current = currentIndex();
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && current.isValid()) {
+        for (int column = 0; column < model()->columnCount(current.parent()); ++column) {
+            QModelIndex const cell = current.siblingAtColumn(column);
+            if (!cell.data(Qt::CheckStateRole).isValid()) {
+                continue;
+            }
+            if (edit(cell, AnyKeyPressed, event)) {
+                emit check_toggled_by_key(cell);
+                return;
+            }
+            break;
+        }
+    }
+    AFCQ_TREE_VIEW::keyPressEvent(event);
 }
 
 void MDB_IP_REGEN_TREE_VIEW::updateGeometries() {
@@ -463,6 +487,8 @@ void MDB_IP_REGEN_DLG::populate_ip_info_to_tree(std::vector<IPMAN_IP_INFO> const
     populate_top_ip_to_tree(infos);
     populate_sub_ip_to_tree(infos);
     connect(m_ip_tree_view, &QTreeView::clicked, this, &MDB_IP_REGEN_DLG::on_clicked_item);
+    connect(m_ip_tree_view, &MDB_IP_REGEN_TREE_VIEW::check_toggled_by_key, this,
+            &MDB_IP_REGEN_DLG::on_clicked_item);
 }
 
 void MDB_IP_REGEN_DLG::populate_top_ip_to_tree(std::vector<IPMAN_IP_INFO> const& infos) {

@@ -24,6 +24,7 @@
 
 class IPMAN_IP_INFO_MANAGER;
 class QEnterEvent;
+class QKeyEvent;
 class QStandardItem;
 
 // The table's cells as the base class draws them, each cell's size measured
@@ -71,7 +72,8 @@ private:
 
 // Texts are not wrapped: a long path is elided in the middle.
 // It tells when its rows may have moved in or out of view (laid out,
-// resized, scrolled).
+// resized, scrolled). Space (or Select) ticks or unticks the check box of the
+// current row, whichever of its cells is current.
 class MDB_IP_REGEN_TREE_VIEW : public AFCQ_TREE_VIEW {
     Q_OBJECT
 public:
@@ -82,8 +84,11 @@ public:
 
 signals:
     void rows_moved();
+    // The check box of the cell `index` was ticked or unticked from the keyboard.
+    void check_toggled_by_key(QModelIndex const& index);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void dataChanged(QModelIndex const& top_left, QModelIndex const& bottom_right,
                      QList<int> const& roles) override;
     void updateGeometries() override;

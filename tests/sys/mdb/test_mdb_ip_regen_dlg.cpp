@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMovie>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -423,6 +424,74 @@ TEST_F(IpRegenDialog, UpgradeButtonFollowsTheTicks) {
     EXPECT_FALSE(upgrade_button(dialog)->isEnabled());
     tick(dialog, 1, Qt::Checked);
     EXPECT_TRUE(upgrade_button(dialog)->isEnabled());
+}
+
+// Keyboard navigation leaves the current cell in the first column shown
+// (Status), not on the check box; Space must still tick the row as a click on
+// its check box does, and leave rows without one alone.
+TEST_F(IpRegenDialog, SpaceOnTheCurrentRowTicksItsCheckBoxAndTheUpgradeButtonFollows) {
+    open_project();
+    DLG dialog(nullptr);
+    ASSERT_TRUE(dialog.need_show_dlg());
+    dialog.show();
+    settle();
+    // beta (row 0) as if already upgraded: its check box is gone. alpha (row
+    // 1) keeps its own, ticked; sys (row 2), a Plexa system, never had one.
+    dialog.remove_check_box(file_text(dialog, 0));
+    QTreeView* tree = view(dialog);
+    tree->setFocus();
+
+    int const no_box = -1;
+    struct STEP {
+        char const* what;
+        int row;
+        int key;
+        int check; // Qt::CheckState after the key, or no_box
+        bool upgrade_enabled;
+    };
+    STEP const steps[] = {
+        {"Space unticks the only ticked row", 1, Qt::Key_Space, Qt::Unchecked, false},
+        {"Space on a row whose check box was removed", 0, Qt::Key_Space, no_box, false},
+        {"Space ticks it again", 1, Qt::Key_Space, Qt::Checked, true},
+        {"Space on a row that never had a check box", 2, Qt::Key_Space, no_box, true},
+        {"Select unticks", 1, Qt::Key_Select, Qt::Unchecked, false},
+        {"Select ticks", 1, Qt::Key_Select, Qt::Checked, true},
+    };
+    for (STEP const& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Down from no current row reaches the first, then the next ones.
+        tree->setCurrentIndex(QModelIndex());
+        for (int row = 0; row <= step.row; ++row) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(tree, &down);
+        }
+        ASSERT_EQ(tree->currentIndex().row(), step.row);
+        EXPECT_NE(tree->currentIndex().column(), static_cast<int>(DLG::ENTITY_COL));
+
+        QKeyEvent key(QEvent::KeyPress, step.key, Qt::NoModifier,
+                      step.key == Qt::Key_Space ? " " : "");
+        QApplication::sendEvent(tree, &key);
+        QVariant const check = entity(dialog, step.row)->data(Qt::CheckStateRole);
+        if (step.check == no_box) {
+            EXPECT_FALSE(check.isValid());
+        } else {
+            EXPECT_EQ(check.toInt(), step.check);
+        }
+        EXPECT_EQ(upgrade_button(dialog)->isEnabled(), step.upgrade_enabled);
+        EXPECT_EQ(tree->currentIndex().row(), step.row);
+    }
+
+    // On the check box's own cell, one Space is one toggle too.
+    tree->setCurrentIndex(model(dialog)->index(1, DLG::ENTITY_COL));
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(tree, &space);
+    EXPECT_EQ(entity(dialog, 1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(upgrade_button(dialog)->isEnabled());
+
+    // While an upgrade runs the rows are disabled, and Space leaves them be.
+    dialog.set_enable_button_controls(false);
+    QApplication::sendEvent(tree, &space);
+    EXPECT_EQ(entity(dialog, 1)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(IpRegenDialog, TableOfPlexaSystemsAloneLeavesUpgradeDisabled) {
