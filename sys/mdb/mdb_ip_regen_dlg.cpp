@@ -249,15 +249,11 @@ void MDB_IP_REGEN_WIDGET_TEXT_EDIT::setup_widget() {
     palette.setBrush(QPalette::Base, QBrush(palette.brush(QPalette::Window).color()));
     m_text_edit->setPalette(palette);
 
+    // The animation itself is made when the row is first busy: most rows
+    // never are, and a dialog of many rows kept one idle animation (its image
+    // reader, timer and frame) for each.
     m_movie_label = new QLabel(this);
     m_movie_label->hide();
-    QMovie* movie = afcq_get_movie(3);
-    if (movie == nullptr) {
-        MDB_INTERNAL_ERROR("Not enough memory to complete operation");
-    } else {
-        movie->setParent(m_movie_label);
-        m_movie_label->setMovie(movie);
-    }
 
     layout->addWidget(m_movie_label);
     layout->addWidget(m_text_edit);
@@ -265,6 +261,15 @@ void MDB_IP_REGEN_WIDGET_TEXT_EDIT::setup_widget() {
 
 void MDB_IP_REGEN_WIDGET_TEXT_EDIT::start_movie(bool start) {
     m_busy = start;
+    if (start && m_movie_label->movie() == nullptr) {
+        QMovie* movie = afcq_get_movie(3);
+        if (movie == nullptr) {
+            MDB_INTERNAL_ERROR("Not enough memory to complete operation");
+        } else {
+            movie->setParent(m_movie_label);
+            m_movie_label->setMovie(movie);
+        }
+    }
     m_movie_label->setVisible(start);
     run_movie();
 }

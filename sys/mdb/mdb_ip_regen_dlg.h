@@ -148,6 +148,7 @@ public:
     QSize sizeHint() const override;
 
     QTextEdit* m_text_edit = nullptr;
+    // Holds its animation from the first time the row is busy.
     QLabel* m_movie_label = nullptr;
 
 private:
