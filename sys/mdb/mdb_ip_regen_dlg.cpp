@@ -73,6 +73,12 @@ MDB_IP_REGEN_TREE_VIEW::MDB_IP_REGEN_TREE_VIEW(QWidget* parent)
     : AFCQ_TREE_VIEW(parent, 0), m_delegate(new MDB_IP_REGEN_ITEM_DELEGATE(this)) {
     set_style(1);
     viewport()->setAutoFillBackground(false);
+    // The row widgets read as text on the dialog's background. Given once to
+    // the viewport that holds them, the palette is shared by all of them: set
+    // on each description it was copied into each of its six widgets.
+    QPalette palette = viewport()->palette();
+    palette.setBrush(QPalette::Base, QBrush(palette.brush(QPalette::Window).color()));
+    viewport()->setPalette(palette);
     setTextElideMode(Qt::ElideMiddle);
     setItemDelegate(m_delegate);
 }
@@ -245,9 +251,6 @@ void MDB_IP_REGEN_WIDGET_TEXT_EDIT::setup_widget() {
     // new text edit does, it waits for its size.
     m_text_edit->document()->setPageSize(QSizeF(0, 0));
     m_text_edit->viewport()->setAutoFillBackground(false);
-    QPalette palette = m_text_edit->palette();
-    palette.setBrush(QPalette::Base, QBrush(palette.brush(QPalette::Window).color()));
-    m_text_edit->setPalette(palette);
 
     // The animation itself is made when the row is first busy: most rows
     // never are, and a dialog of many rows kept one idle animation (its image

@@ -69,7 +69,8 @@ private:
     mutable QHash<CELL, QSize> m_sizes;
 };
 
-// Texts are not wrapped: a long path is elided in the middle.
+// Texts are not wrapped: a long path is elided in the middle. The widgets
+// on its rows show their text on the dialog's background.
 // It tells when its rows may have moved in or out of view (laid out,
 // resized, scrolled).
 class MDB_IP_REGEN_TREE_VIEW : public AFCQ_TREE_VIEW {
@@ -133,7 +134,7 @@ private:
 };
 
 // The "Description" cell of a top-level row: read-only text on the dialog's
-// background, wrapped at the cell's width and never scrolled: the cell asks
+// background (the palette of the tree's viewport, which holds it), wrapped at the cell's width and never scrolled: the cell asks
 // for the height of its text, at least 40 pixels (the dialog lays its rows out
 // again when that changes). A busy animation shows while the row is being
 // upgraded; it stands still while the cell is out of view.
