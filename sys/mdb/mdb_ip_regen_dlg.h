@@ -134,10 +134,11 @@ private:
 };
 
 // The "Description" cell of a top-level row: read-only text on the dialog's
-// background (the palette of the tree's viewport, which holds it), wrapped at the cell's width and never scrolled: the cell asks
-// for the height of its text, at least 40 pixels (the dialog lays its rows out
-// again when that changes). A busy animation shows while the row is being
-// upgraded; it stands still while the cell is out of view.
+// background (the palette of the tree's viewport, which holds it), wrapped at
+// the cell's width and never scrolled: the cell asks for the height of its
+// text, at least 40 pixels (the dialog lays its rows out again when that
+// changes). A busy animation shows while the row is being upgraded; it stands
+// still while the cell is out of view.
 class MDB_IP_REGEN_WIDGET_TEXT_EDIT : public QWidget {
     Q_OBJECT
 public:
