@@ -74,6 +74,12 @@ MDB_IP_REGEN_TREE_VIEW::MDB_IP_REGEN_TREE_VIEW(QWidget* parent)
     : AFCQ_TREE_VIEW(parent, 0), m_delegate(new MDB_IP_REGEN_ITEM_DELEGATE(this)) {
     set_style(1);
     viewport()->setAutoFillBackground(false);
+    // The row widgets read as text on the dialog's background. Given once to
+    // the viewport that holds them, the palette is shared by all of them: set
+    // on each description it was copied into each of its six widgets.
+    QPalette palette = viewport()->palette();
+    palette.setBrush(QPalette::Base, QBrush(palette.brush(QPalette::Window).color()));
+    viewport()->setPalette(palette);
     setTextElideMode(Qt::ElideMiddle);
     setItemDelegate(m_delegate);
 }
@@ -269,19 +275,12 @@ void MDB_IP_REGEN_WIDGET_TEXT_EDIT::setup_widget() {
     // new text edit does, it waits for its size.
     m_text_edit->document()->setPageSize(QSizeF(0, 0));
     m_text_edit->viewport()->setAutoFillBackground(false);
-    QPalette palette = m_text_edit->palette();
-    palette.setBrush(QPalette::Base, QBrush(palette.brush(QPalette::Window).color()));
-    m_text_edit->setPalette(palette);
 
+    // The animation itself is made when the row is first busy: most rows
+    // never are, and a dialog of many rows kept one idle animation (its image
+    // reader, timer and frame) for each.
     m_movie_label = new QLabel(this);
     m_movie_label->hide();
-    QMovie* movie = afcq_get_movie(3);
-    if (movie == nullptr) {
-        MDB_INTERNAL_ERROR("Not enough memory to complete operation");
-    } else {
-        movie->setParent(m_movie_label);
-        m_movie_label->setMovie(movie);
-    }
 
     layout->addWidget(m_movie_label);
     layout->addWidget(m_text_edit);
@@ -289,6 +288,15 @@ void MDB_IP_REGEN_WIDGET_TEXT_EDIT::setup_widget() {
 
 void MDB_IP_REGEN_WIDGET_TEXT_EDIT::start_movie(bool start) {
     m_busy = start;
+    if (start && m_movie_label->movie() == nullptr) {
+        QMovie* movie = afcq_get_movie(3);
+        if (movie == nullptr) {
+            MDB_INTERNAL_ERROR("Not enough memory to complete operation");
+        } else {
+            movie->setParent(m_movie_label);
+            m_movie_label->setMovie(movie);
+        }
+    }
     m_movie_label->setVisible(start);
     run_movie();
 }

@@ -70,7 +70,8 @@ private:
     mutable QHash<CELL, QSize> m_sizes;
 };
 
-// Texts are not wrapped: a long path is elided in the middle.
+// Texts are not wrapped: a long path is elided in the middle. The widgets
+// on its rows show their text on the dialog's background.
 // It tells when its rows may have moved in or out of view (laid out,
 // resized, scrolled). Space (or Select) ticks or unticks the check box of the
 // current row, whichever of its cells is current.
@@ -138,10 +139,11 @@ private:
 };
 
 // The "Description" cell of a top-level row: read-only text on the dialog's
-// background, wrapped at the cell's width and never scrolled: the cell asks
-// for the height of its text, at least 40 pixels (the dialog lays its rows out
-// again when that changes). A busy animation shows while the row is being
-// upgraded; it stands still while the cell is out of view.
+// background (the palette of the tree's viewport, which holds it), wrapped at
+// the cell's width and never scrolled: the cell asks for the height of its
+// text, at least 40 pixels (the dialog lays its rows out again when that
+// changes). A busy animation shows while the row is being upgraded; it stands
+// still while the cell is out of view.
 class MDB_IP_REGEN_WIDGET_TEXT_EDIT : public QWidget {
     Q_OBJECT
 public:
@@ -153,6 +155,7 @@ public:
     QSize sizeHint() const override;
 
     QTextEdit* m_text_edit = nullptr;
+    // Holds its animation from the first time the row is busy.
     QLabel* m_movie_label = nullptr;
 
 private:

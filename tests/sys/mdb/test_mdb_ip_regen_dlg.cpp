@@ -325,6 +325,9 @@ TEST_F(IpRegenDialog, RowsOfTheProjectStandaloneFirstThenPlexa) {
         MDB_IP_REGEN_WIDGET_BUTTON* button = row_button(dialog, row);
         ASSERT_NE(button, nullptr);
         ASSERT_NE(description(dialog, row), nullptr);
+        // Its text on the dialog's background.
+        EXPECT_EQ(description(dialog, row)->m_text_edit->palette().color(QPalette::Base),
+                  dialog.palette().color(QPalette::Window));
         if (want.plexa) {
             EXPECT_FALSE(item->data(Qt::CheckStateRole).isValid());
             EXPECT_FALSE(item->isCheckable());

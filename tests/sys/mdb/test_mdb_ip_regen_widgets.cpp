@@ -20,16 +20,40 @@ TEST_F(IpRegenWidgets, DescriptionShowsBusyAnimationOnlyWhileStarted) {
     QWidget parent;
     auto* cell = new MDB_IP_REGEN_WIDGET_TEXT_EDIT(&parent);
     parent.show();
-    ASSERT_NE(cell->m_movie_label->movie(), nullptr);
     EXPECT_TRUE(cell->m_movie_label->isHidden());
     cell->start_movie(true);
     EXPECT_FALSE(cell->m_movie_label->isHidden());
+    ASSERT_NE(cell->m_movie_label->movie(), nullptr);
     EXPECT_EQ(cell->m_movie_label->movie()->state(), QMovie::Running);
     cell->start_movie(false);
     EXPECT_TRUE(cell->m_movie_label->isHidden());
     EXPECT_EQ(cell->m_movie_label->movie()->state(), QMovie::NotRunning);
     EXPECT_EQ(cell->sizeHint(), QSize(0, 40));
     EXPECT_TRUE(cell->m_text_edit->isReadOnly());
+}
+
+// A dialog of many rows makes one description per row, and few are ever busy.
+TEST_F(IpRegenWidgets, DescriptionMakesItsAnimationOnlyWhenFirstBusy) {
+    QWidget parent;
+    auto* cell = new MDB_IP_REGEN_WIDGET_TEXT_EDIT(&parent);
+    parent.show();
+    EXPECT_EQ(cell->m_movie_label->movie(), nullptr);
+    // Idle, out of view and back: still nothing to animate.
+    cell->start_movie(false);
+    cell->set_in_view(false);
+    cell->set_in_view(true);
+    EXPECT_EQ(cell->m_movie_label->movie(), nullptr);
+    EXPECT_TRUE(cell->m_movie_label->isHidden());
+
+    cell->start_movie(true);
+    QMovie* const movie = cell->m_movie_label->movie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    // Busy again later: the same animation runs again.
+    cell->start_movie(false);
+    cell->start_movie(true);
+    EXPECT_EQ(cell->m_movie_label->movie(), movie);
+    EXPECT_EQ(movie->state(), QMovie::Running);
 }
 
 TEST_F(IpRegenWidgets, ButtonCellShowsItsText) {
