@@ -265,6 +265,9 @@ void MDB_IP_REGEN_WIDGET_TEXT_EDIT::setup_widget() {
     m_text_edit = new QTextEdit(this);
     m_text_edit->setAlignment(Qt::AlignCenter);
     m_text_edit->setReadOnly(true);
+    // The text is read-only and frameless, so nothing would show the focus of
+    // a Tab stop here: a mouse can still click in to select and copy it.
+    m_text_edit->setFocusPolicy(Qt::ClickFocus);
     m_text_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text_edit->setFrameShape(QFrame::NoFrame);

@@ -29,6 +29,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -495,6 +496,35 @@ TEST_F(IpRegenDialog, SpaceOnTheCurrentRowTicksItsCheckBoxAndTheUpgradeButtonFol
     dialog.set_enable_button_controls(false);
     QApplication::sendEvent(tree, &space);
     EXPECT_EQ(entity(dialog, 1)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(IpRegenDialog, TabStopsOnlyOnTheTableAndTheButtons) {
+    open_project();
+    DLG dialog(nullptr);
+    ASSERT_TRUE(dialog.need_show_dlg());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    settle();
+    QTreeView* tree = view(dialog);
+    tree->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+
+    // One round of Tab from the table back to it. A description's read-only
+    // text shows no focus: a stop there leaves a keyboard user lost.
+    std::vector<QWidget*> stops;
+    for (int press = 0; press < 20 && (stops.empty() || stops.back() != tree); ++press) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        stops.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(stops.back(), tree) << "Tab comes back to the table";
+    stops.pop_back();
+    for (QWidget* stop : stops) {
+        EXPECT_NE(qobject_cast<QPushButton*>(stop), nullptr)
+            << "Tab stops on a " << stop->metaObject()->className();
+    }
+    EXPECT_NE(std::find(stops.begin(), stops.end(), upgrade_button(dialog)), stops.end());
+    EXPECT_NE(std::find(stops.begin(), stops.end(), close_button(dialog)), stops.end());
 }
 
 TEST_F(IpRegenDialog, TableOfPlexaSystemsAloneLeavesUpgradeDisabled) {
