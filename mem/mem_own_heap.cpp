@@ -9,6 +9,7 @@
 #include "mem/mem_track.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -22,9 +23,10 @@ MEM_SEGMENT_INTERNAL* thread_segment() {
 // The block's header, on a line that is mostly cold (a block freed or resized
 // long after it was written), is fetched before the page is looked up: its
 // miss then overlaps the lookup's chain of loads instead of following it. (A
-// prefetch never faults, whatever the address.)
-inline void fetch_header(void* block) {
-    __builtin_prefetch(static_cast<char*>(block) - 4, 1);
+// prefetch never faults, whatever the address; the address is worked out as a
+// number, since the block may be null or foreign to the heap.)
+inline void fetch_header(void const* block) {
+    __builtin_prefetch(reinterpret_cast<void const*>(reinterpret_cast<uintptr_t>(block) - 4), 1);
 }
 
 } // namespace
