@@ -179,8 +179,10 @@ bool IPMAN_IPRGEN_CMD::run_files(std::vector<std::string> const& names, bool fou
     }
     unsigned const count = static_cast<unsigned>(names.size());
     bool all_succeeded = true;
+    if (count > 0) {
+        set_status_report(progress_percent(count, 0));
+    }
     for (unsigned i = 0; i < count; ++i) {
-        set_status_report(progress_percent(count, i));
         char const* name = names[i].c_str();
         std::string const file = IPMAN_IPRGEN_MANAGER::unquoted(names[i]);
         IPMAN_FAIL_REGEN_TYPE fail_type = IPMAN_FAIL_REGEN_NONE;
@@ -189,6 +191,10 @@ bool IPMAN_IPRGEN_CMD::run_files(std::vector<std::string> const& names, bool fou
             ipman_post(MSG_IPMAN::E::READ_ONLY_FILE(FIO_PATH(file).full_path().c_str()));
         }
         int exit_code = refused ? 0 : ip_mgr->run_ip_regeneration(names[i]);
+        // A file's result and the next file's progress line go out in one
+        // write, so that a reader of a pipe is woken once between two wizard
+        // runs; the progress line still comes before its wizard starts.
+        MSG_OUTPUT_BATCH together;
         if (refused || exit_code != 0) {
             MSG_E* failed = MSG_IPMAN::E::IPRGEN_FAILED("", name);
             std::string why = failure_reason(*ip_mgr, file, fail_type, exit_code);
@@ -197,6 +203,9 @@ bool IPMAN_IPRGEN_CMD::run_files(std::vector<std::string> const& names, bool fou
             all_succeeded = false;
         } else {
             ipman_post(MSG_IPMAN::I::IPRGEN_SUCCESSFUL("", name));
+        }
+        if (i + 1 < count) {
+            set_status_report(progress_percent(count, i + 1));
         }
     }
     return all_succeeded;

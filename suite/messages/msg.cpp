@@ -35,6 +35,9 @@ MSG_INTERNAL_ERROR::HOOK& internal_error_hook() {
     return hook;
 }
 
+// How many output batches this thread has open.
+thread_local int open_batches = 0;
+
 char const* severity_word(char severity) {
     switch (severity) {
     case 'E':
@@ -163,9 +166,19 @@ void MSG_BASE::add_sub_message(MSG_BASE* sub) {
 bool MSG_BASE::post() {
     if (!is_null()) {
         print_tree(*this, 0);
-        std::fflush(stdout);
+        if (open_batches == 0) {
+            std::fflush(stdout);
+        }
     }
     return true;
+}
+
+MSG_OUTPUT_BATCH::MSG_OUTPUT_BATCH() { ++open_batches; }
+
+MSG_OUTPUT_BATCH::~MSG_OUTPUT_BATCH() {
+    if (--open_batches == 0) {
+        std::fflush(stdout);
+    }
 }
 
 int MSG_BASE::show() {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -524,6 +525,46 @@ TEST_F(Regentool, SecondUpgradeOfAProjectIsRefused) {
     TEST_RUN_RESULT after = test_run(install.program() + " --files core_a.v", m_project);
     EXPECT_EQ(after.status, 0) << after.output;
     EXPECT_FALSE(std::filesystem::exists(m_project + "/.ip_upgrade.lock"));
+}
+
+// A reader of regentool's output through a pipe sees each progress line before
+// that file's wizard ends (each wizard waits until the test has read it), and
+// gets a file's result lines together with the next file's progress line, in
+// one read: one wake-up between two wizard runs.
+TEST_F(Regentool, ResultAndNextProgressLineReachAPipeReaderTogetherBeforeTheWizardEnds) {
+    IPMAN_TEST_INSTALL install(m_workspace, "gated");
+    install.add_wizard_script("n=0; while [ ! -e \"$2.go\" ]; do n=$((n+1)); "
+                              "[ $n -gt 1000 ] && exit 9; sleep 0.02; done; "
+                              "case \"$2\" in *broken*) exit 1;; esac");
+    THR_PIPE out = nullptr;
+    THR_PROCESS process = nullptr;
+    std::string const files[] = {"core_a.v", "sub/broken.v", "sub/core_b.vhd"};
+    ASSERT_TRUE(thr_process_create(("timeout -s KILL 60 " + install.program() + " --files \"" +
+                                    files[0] + " " + files[1] + " " + files[2] + "\"")
+                                       .c_str(),
+                                   m_project.c_str(), &out, &out, &process, nullptr));
+    std::vector<std::string> reads;
+    char buffer[4096];
+    size_t count = 0;
+    for (std::string const& file : files) {
+        if (thr_process_read(out, buffer, sizeof buffer, &count) == 0) {
+            reads.emplace_back(buffer, count);
+        }
+        test_write_file(m_project + "/" + file + ".go", "");
+    }
+    while (thr_process_read(out, buffer, sizeof buffer, &count) == 0) {
+        reads.emplace_back(buffer, count);
+    }
+    int status = -1;
+    thr_process_wait(process, &status, 0);
+    std::vector<std::string> const expected = {
+        progress(33),
+        upgraded(files[0]) + progress(66),
+        failed(files[1], WIZARD_FAILED) + progress(99),
+        upgraded(files[2]),
+    };
+    EXPECT_EQ(reads, expected);
+    EXPECT_EQ(status, 1);
 }
 
 // A part of a project, named by its files or its folder, from inside the
