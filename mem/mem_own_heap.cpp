@@ -9,7 +9,6 @@
 #include "mem/mem_track.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,15 +17,6 @@ MEM_MANAGER mem_manager;
 
 MEM_SEGMENT_INTERNAL* thread_segment() {
     return MEM_MANAGER_INTERNAL::get_default_segment();
-}
-
-// The block's header, on a line that is mostly cold (a block freed or resized
-// long after it was written), is fetched before the page is looked up: its
-// miss then overlaps the lookup's chain of loads instead of following it. (A
-// prefetch never faults, whatever the address; the address is worked out as a
-// number, since the block may be null or foreign to the heap.)
-inline void fetch_header(void const* block) {
-    __builtin_prefetch(reinterpret_cast<void const*>(reinterpret_cast<uintptr_t>(block) - 4), 1);
 }
 
 } // namespace
@@ -59,7 +49,6 @@ void* mem_own_heap_internal_allocate(size_t size) {
 }
 
 bool mem_own_heap_release(void* block) {
-    fetch_header(block);
     MEM_MEGA_PAGE* page = mem_heap_page_of(block);
     if (page == nullptr) {
         return false;
@@ -77,7 +66,6 @@ bool mem_own_heap_release(void* block) {
 
 bool mem_own_heap_reallocate(void* block, size_t size, MEM_TRACKER_THUNK* thunk, char const* file,
                              void** result) {
-    fetch_header(block);
     MEM_MEGA_PAGE* page = mem_heap_page_of(block);
     if (page == nullptr) {
         return false;
