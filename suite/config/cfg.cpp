@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +19,31 @@ std::string trim(std::string const& s) {
     return s.substr(b, e - b + 1);
 }
 
+// What tessaly.ini in the current directory holds; empty when it cannot be
+// read. Read with plain system calls: a program asks for a dozen switches
+// before main, mostly with no such file, and a stream per question cost more
+// than the rest of those questions together.
+std::string read_ini_file() {
+    std::string text;
+    int fd = open("tessaly.ini", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
 // Looks the key up; returns false when it is set nowhere.
 bool lookup(char const* name, std::string* value) {
     if (name == nullptr || *name == '\0') {
@@ -27,9 +53,12 @@ bool lookup(char const* name, std::string* value) {
         *value = env;
         return true;
     }
-    std::ifstream ini("tessaly.ini");
-    std::string line;
-    while (std::getline(ini, line)) {
+    std::string text = read_ini_file();
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         size_t eq = line.find('=');
         if (eq == std::string::npos || line[0] == '#' || line[0] == ';') {
             continue;

@@ -52,6 +52,34 @@ TEST_F(Config, IniFileBacksEnvironment) {
     EXPECT_EQ(cfg_get_int_value("CFG_TEST_KEY", 7), 9);
 }
 
+TEST_F(Config, IniFileLinesAreReadTheWayTheyAreWritten) {
+    struct Case {
+        char const* text;
+        char const* expected; // null: the key is set nowhere
+    } cases[] = {
+        {"CFG_TEST_KEY=last line without a line break", "last line without a line break"},
+        {"CFG_TEST_KEY = written on Windows\r\nOTHER=x\r\n", "written on Windows"},
+        {"cfg_test_key=any case\n", "any case"},
+        {"CFG_TEST_KEY=first\nCFG_TEST_KEY=second\n", "first"},
+        {"#CFG_TEST_KEY=commented\n;CFG_TEST_KEY=also commented\n", nullptr},
+        {"\n\nno equals sign\n\nCFG_TEST_KEY=after blank lines", "after blank lines"},
+        {"CFG_TEST_KEY=a=b\n", "a=b"},
+        {"", nullptr},
+    };
+    for (auto const& c : cases) {
+        std::ofstream("tessaly.ini", std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_EQ(cfg_is_set("CFG_TEST_KEY"), c.expected != nullptr) << c.text;
+        EXPECT_EQ(cfg_get_value("CFG_TEST_KEY", "unset"), c.expected ? c.expected : "unset")
+            << c.text;
+    }
+}
+
+TEST_F(Config, IniFileThatIsAFolderSetsNothing) {
+    std::filesystem::create_directory("tessaly.ini");
+    EXPECT_FALSE(cfg_is_set("CFG_TEST_KEY"));
+    EXPECT_EQ(cfg_get_int_value("CFG_TEST_KEY", 4), 4);
+}
+
 TEST_F(Config, IntegersFallBackToDefault) {
     struct Case {
         char const* value;
