@@ -42,6 +42,9 @@ void workload(benchmark::State& state) {
     bool const saved_track = MEM_TRACKER::s_track_memory;
     bool const saved_callstack = MEM_TRACKER::s_track_callstack;
     MEM_TRACKER::s_track_memory = mode != OFF;
+    if (mode == CALLSTACKS) {
+        mem_create_callstack_maps();
+    }
     MEM_TRACKER::s_track_callstack = mode == CALLSTACKS && mem_callstack_map != nullptr;
 
     std::vector<void*> blocks(live);

@@ -333,7 +333,11 @@ MEM_EXPORT void mem_read_tessaly_ini_file() {
         c.track_callstack_exclude_subsystem_list;
     MEM_TRACKER::s_track_callstack_max_depth = c.track_callstack_max_depth;
     MEM_TRACKER::s_track_callstack_max_reports = c.track_callstack_max_reports;
-    mem_create_callstack_maps();
+    // The maps are large and only call-stack tracking fills them: a program
+    // that does not track call stacks does not clear them at every start.
+    if (c.track_callstack) {
+        mem_create_callstack_maps();
+    }
     mem_track_callstack_address_array = static_cast<void**>(mem_internal_malloc(
         (static_cast<size_t>(c.track_callstack_max_depth) + MEM_CALLSTACK_OWN_FRAMES_ROOM) *
             sizeof(void*),

@@ -11,6 +11,7 @@
 #include "mem/mem_utils.h"
 #include "suite/threads/thr.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -335,7 +336,9 @@ void MEM_TRACKER::destroy() {
         d = next;
     }
     MEM_TRACKER_DATA::s_tracker_data_list = s_tracker_data_tail = nullptr;
-    std::memset(s_tracker_id_table, 0, sizeof s_tracker_id_table);
+    // Only ids up to the last one given out were ever set: clearing the rest
+    // would touch pages of the table that a run without tracking never used.
+    std::fill_n(s_tracker_id_table, MEM_TRACKER_DATA::s_last_tracker_id + 1, nullptr);
     for (MEM_SUBSYSTEM_DATA* s = MEM_SUBSYSTEM_DATA::s_subsystem_list; s != nullptr;) {
         MEM_SUBSYSTEM_DATA* next = s->next;
         mem_internal_free(s->name);
