@@ -1,10 +1,10 @@
 #include "suite/config/cfg.h"
 
+#include "suite/fileio/fio.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,27 +20,14 @@ std::string trim(std::string const& s) {
 }
 
 // What tessaly.ini in the current directory holds; empty when it cannot be
-// read. Read with plain system calls: a program asks for a dozen switches
-// before main, mostly with no such file, and a stream per question cost more
-// than the rest of those questions together.
+// read. A program asks for a dozen switches before main, mostly with no such
+// file: one open that fails is all that costs. A pipe or a device named like
+// the file is refused without waiting on it.
 std::string read_ini_file() {
     std::string text;
-    int fd = open("tessaly.ini", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return text;
+    if (!FIO_FILE_SYSTEM::read_file(FIO_PATH("tessaly.ini"), text)) {
+        text.clear();
     }
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
     return text;
 }
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +84,30 @@ TEST_F(Config, IniFileThatIsAFolderSetsNothing) {
     std::filesystem::create_directory("tessaly.ini");
     EXPECT_FALSE(cfg_is_set("CFG_TEST_KEY"));
     EXPECT_EQ(cfg_get_int_value("CFG_TEST_KEY", 4), 4);
+}
+
+// A pipe named like the file has no writer: reading it would wait for ever.
+TEST_F(Config, IniFileThatIsAPipeOrADeviceSetsNothingWithoutWaiting) {
+    for (char const* kind : {"pipe", "device"}) {
+        std::filesystem::remove("tessaly.ini");
+        if (std::string(kind) == "pipe") {
+            ASSERT_EQ(mkfifo("tessaly.ini", 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", "tessaly.ini");
+        }
+        auto answered = std::make_shared<std::promise<bool>>();
+        std::future<bool> answer = answered->get_future();
+        std::thread([answered] { answered->set_value(cfg_is_set("CFG_TEST_KEY")); }).detach();
+        bool in_time = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(in_time) << "a " << kind << " named tessaly.ini was waited on";
+        if (!in_time && std::string(kind) == "pipe") {
+            // Let the waiting reader go: a writer that closes at once ends it.
+            close(open("tessaly.ini", O_WRONLY | O_NONBLOCK));
+        }
+        if (in_time) {
+            EXPECT_FALSE(answer.get()) << kind;
+        }
+    }
 }
 
 TEST_F(Config, IntegersFallBackToDefault) {
