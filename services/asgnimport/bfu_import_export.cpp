@@ -241,7 +241,7 @@ BFU_IMPORT_EXPORT::promote(std::vector<BFU_IMPORT_ITEM const*> const& wanted,
     if (cap != nullptr && cap->get_root() != nullptr) {
         size_t root_length = cap->get_root()->full_name.size() + 1;
         for (auto const& instance : cap->get_instances()) {
-            if (instance->depth == 0 || instance->entity != entity ||
+            if (instance->depth == 0 || instance->get_source_component() != entity ||
                 instance->full_name.size() <= root_length) {
                 continue;
             }

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 char const* const HDB_FILE_EXTENSION = ".hier";
-std::string const HDB_INSTANCE_NAME::NO_LIBRARY;
+std::string const HDB_INSTANCE_NAME::NO_NAME;
 std::vector<HDB_STRING_OPTION> const HDB_INSTANCE_NAME::NO_STRING_OPTIONS;
 
 namespace {
@@ -493,10 +493,10 @@ bool HDB_JSON_READER::string(JSON::string_t& value) {
         m_stack.back().instance->full_name = value;
         return true;
     case PLACE_INSTANCE_ENTITY:
-        m_stack.back().instance->entity = value;
+        m_stack.back().instance->m_entity = &*m_cap.m_instance_names.insert(value).first;
         return true;
     case PLACE_INSTANCE_LIBRARY:
-        m_stack.back().instance->m_library = &*m_cap.m_instance_libraries.insert(value).first;
+        m_stack.back().instance->m_library = &*m_cap.m_instance_names.insert(value).first;
         return true;
     case PLACE_INSTANCE_SCHEMA:
         m_stack.back().instance->schema = HDB_INSTANCE_SCHEMA(value);

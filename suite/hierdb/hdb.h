@@ -134,12 +134,12 @@ private:
 };
 
 // One instance of the tree. A large design holds many, so an instance is
-// kept small: its library's name and its string options (which few
-// instances have) are held by the hierarchy.
+// kept small: the names of its design unit and library, which many instances
+// share, and its string options (which few instances have) are held by the
+// hierarchy.
 class HDB_INSTANCE_NAME {
 public:
     std::string full_name; // names from the root joined by "|"
-    std::string entity;    // design unit it instantiates (its source component)
     std::vector<HDB_INSTANCE_NAME*> children;
     HDB_INSTANCE_NAME* parent = nullptr;
     uint32_t name_id = 0; // its number in the tree, from 1 in reading order
@@ -154,7 +154,8 @@ public:
     HDB_INSTANCE_NAME const* get_parent() const { return parent; }
     int get_depth() const { return depth; }
     uint32_t get_name_id() const { return name_id; }
-    std::string const& get_source_component() const { return entity; }
+    // The design unit it instantiates (its source component).
+    std::string const& get_source_component() const { return *m_entity; }
     HDB_INSTANCE_SCHEMA const& get_schema() const { return schema; }
     // The path from the root: "top|u1|r".
     std::string const& get_full_path() const { return full_name; }
@@ -167,9 +168,10 @@ public:
     bool get_string_option(std::string const& name, std::string& value) const;
 
 private:
-    static std::string const NO_LIBRARY;
+    static std::string const NO_NAME;
     static std::vector<HDB_STRING_OPTION> const NO_STRING_OPTIONS;
-    std::string const* m_library = &NO_LIBRARY;
+    std::string const* m_entity = &NO_NAME;
+    std::string const* m_library = &NO_NAME;
     std::vector<HDB_STRING_OPTION> const* m_string_options = &NO_STRING_OPTIONS;
 
     friend class HDB_JSON_READER;
@@ -198,9 +200,9 @@ protected:
     std::vector<std::unique_ptr<HDB_INSTANCE_NAME[]>> m_instance_blocks;
     std::vector<HDB_INSTANCE_NAME*> m_instances; // root first, then depth first
     HDB_NAME_TABLE m_by_full_name;
-    // The libraries the instances name, each once, and the string options of
-    // the instances that have some.
-    std::unordered_set<std::string> m_instance_libraries;
+    // The design units and libraries the instances name, each name once, and
+    // the string options of the instances that have some.
+    std::unordered_set<std::string> m_instance_names;
     std::deque<std::vector<HDB_STRING_OPTION>> m_instance_string_options;
 };
 

@@ -169,8 +169,8 @@ TEST(Hierdb, MembersInAnyOrderAndUnknownMembersReadAlike) {
     std::vector<std::string> names;
     for (auto const& instance : cap->get_instances()) {
         names.push_back(std::to_string(instance->get_name_id()) + " " + instance->full_name + " " +
-                        std::to_string(instance->depth) + " " + instance->entity + " " +
-                        std::to_string(instance->flags.bits()));
+                        std::to_string(instance->depth) + " " + instance->get_source_component() +
+                        " " + std::to_string(instance->flags.bits()));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"1 top 0 top 0", "2 top|u1 1 core 6",
                                                "3 top|u1|r 2  0", "4 top|u2 1 top 0"}));
