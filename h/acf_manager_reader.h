@@ -16,12 +16,10 @@
 #include "suite/fileio/fio.h"
 
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -31,7 +29,9 @@ class MSG_POST;
 // One line of a settings file as read: 32 bytes. The line's text stays in the
 // file's buffer; the fields and arguments given are packed one after the other
 // into the reader's arena, except a field whose text is the end of the line's
-// own text (most lines end in their value or target), which is read from there.
+// own text (most lines end in their value or target), which is read from there,
+// and a name spelled as the catalogue spells it (most names), which is packed
+// as its variable's number.
 class ACF_MGR_ASGN_LINE {
 public:
     // Flag bits.
@@ -58,9 +58,11 @@ public:
     // every text NUL-terminated) must outlive the record. `tail_field`, when
     // not FIELD_COUNT, is a field of `field_mask` left out of `packed`: its
     // text is the end of `text` after the last blank, tab or line break in it.
+    // With `catalogue_name`, the name packed is the two bytes of a variable's
+    // number (in the machine's order), and its text is the variable's user name.
     ACF_MGR_ASGN_LINE(int32_t file_index, int32_t line_number, uint8_t flags, char const* text,
                       char const* packed, uint8_t field_mask, uint8_t argument_count,
-                      uint8_t tail_field = FIELD_COUNT);
+                      uint8_t tail_field = FIELD_COUNT, bool catalogue_name = false);
 
     int32_t get_file_index() const { return m_file_index; }   // into the reader's file names
     int32_t get_line_number() const { return m_line_number; } // 1-based within that file
@@ -82,6 +84,10 @@ public:
     char const* get_comment() const { return get_field(COMMENT); }
     char const* get_field(FIELD field) const;
     bool has_field(FIELD field) const { return (m_field_mask & (1u << field)) != 0; }
+    // The catalogue variable the name names, as acf_user_name_to_variable_type_enum
+    // gives it (ACF_VARIABLE_TYPE_NONE without a name); a name packed as its
+    // variable's number needs no look-up.
+    ACF_VARIABLE_TYPE_ENUM get_variable() const;
     // The whole line as read, before any escape removal.
     char const* get_text() const { return m_text; }
     // The arguments in the order given; empty when none.
@@ -91,8 +97,8 @@ private:
     bool is_packed(int field) const {
         return has_field(static_cast<FIELD>(field)) && field != m_tail_field;
     }
-    // The first argument in `m_packed`, after the packed fields.
-    char const* packed_arguments() const;
+    // Where the field (FIELD_COUNT: the first argument) starts in `m_packed`.
+    char const* packed_at(int field) const;
 
     char const* m_text;
     char const* m_packed;
@@ -101,7 +107,8 @@ private:
     uint8_t m_flags;
     uint8_t m_field_mask;
     uint8_t m_argument_count;
-    uint8_t m_tail_field; // the field read from the end of `m_text`; FIELD_COUNT: none
+    uint8_t m_tail_field : 4;  // the field read from the end of `m_text`; FIELD_COUNT: none
+    bool m_catalogue_name : 1; // the name is packed as its variable's number
     uint32_t m_kept_position = UINT32_MAX;
 };
 
@@ -174,6 +181,9 @@ private:
     // into the tokens.
     struct LINE_BUILDER {
         uint8_t flags = 0;
+        // The variable of a name spelled as the catalogue spells it; else
+        // ACF_VARIABLE_TYPE_NONE.
+        ACF_VARIABLE_TYPE_ENUM catalogue_variable = ACF_VARIABLE_TYPE_NONE;
         char const* fields[ACF_MGR_ASGN_LINE::FIELD_COUNT] = {};
         size_t lengths[ACF_MGR_ASGN_LINE::FIELD_COUNT] = {};
         int32_t argument_count = 0;
@@ -201,18 +211,38 @@ private:
     // Fills the builder from the tokens after the command; false makes the
     // line an error line.
     bool read_options(LINE_BUILDER* line, int32_t first);
-    // The drop and validity rules for a record of a set command. Gives false
+    // The drop and validity rules for a record of a set command, which learns
+    // the variable of a name spelled as the catalogue spells it. Gives false
     // when the record must not be kept; *error tells whether it becomes an error
     // line.
-    bool check_assignment_line(LINE_BUILDER const& line, bool quiet, bool* error);
+    bool check_assignment_line(LINE_BUILDER& line, bool quiet, bool* error);
     // A new record of the current file and line.
     ACF_MGR_ASGN_LINE* append_line(uint8_t flags, char const* text);
     // A new record of the built set command, its texts packed into the arena.
     void append_built_line(LINE_BUILDER const& line, char const* text);
     // Room for `count` more records without moving any record.
     void reserve_records(size_t count);
-    // The catalogue's answers for command words and variable names, remembered
-    // per reader since a file uses few of them many times.
+    // The catalogue's answers for words, remembered in a small table of fixed
+    // size: a file spells few command words and variable names many times, and
+    // may spell many names (parameters) once each, which must neither grow the
+    // table nor slow it down. A word has one cell of the table's 2 to the power
+    // BITS, chosen by its hash; a word not found there is looked up and takes
+    // the cell over.
+    template <class INFO, int BITS> class WORD_TABLE {
+    public:
+        // The answer for `word`; `look_up(char const* word)` gives it for a
+        // word not in the table.
+        template <class LOOK_UP> INFO const& find(std::string_view word, LOOK_UP look_up);
+
+    private:
+        struct CELL {
+            std::string word;
+            bool used = false;
+            INFO info{};
+        };
+        std::vector<CELL> m_cells = std::vector<CELL>(size_t(1) << BITS);
+    };
+    // The catalogue's answers for command words and variable names.
     enum SET_COMMAND_KIND : uint8_t { NOT_A_SET_COMMAND, GENERIC_SET_COMMAND };
     struct COMMAND_INFO {
         SET_COMMAND_KIND kind;
@@ -223,10 +253,9 @@ private:
     struct NAME_INFO {
         bool removed;
         ACF_VARIABLE_TYPE_ENUM variable;
+        bool catalogue_spelling; // the name is the variable's user name as it stands
     };
     NAME_INFO const& look_up_name(std::string_view name);
-    // A lasting copy of a look-up key (NUL-terminated).
-    std::string_view keep_key(std::string_view text);
     // Every physical line of the padded text; a final line break ends the last
     // line (no empty line follows it, and an empty text has none). Each line
     // break becomes the NUL that ends the line's text.
@@ -237,6 +266,8 @@ private:
     std::vector<ACF_MGR_ASGN_LINE*> m_kept_lines;
     // How many of the first kept records are done with.
     size_t m_kept_lines_done = 0;
+    // How many records the files being read have yet to add to the kept ones.
+    size_t m_kept_lines_due = 0;
     // The records in blocks that never grow past their first capacity, so that
     // a record never moves.
     std::vector<std::vector<ACF_MGR_ASGN_LINE>> m_records;
@@ -258,8 +289,7 @@ private:
     uint8_t m_flags = 0;
     LINE_BUILDER m_builder;
     std::list<MSG_POST*> m_messages;
-    std::deque<std::string> m_keys; // the look-up keys, which never move
-    std::unordered_map<std::string_view, COMMAND_INFO> m_commands;
-    std::unordered_map<std::string_view, NAME_INFO> m_names;
+    WORD_TABLE<COMMAND_INFO, 6> m_commands;
+    WORD_TABLE<NAME_INFO, 8> m_names;
     std::string m_read_error;
 };

@@ -26,8 +26,13 @@ MEM_UNIT_INITIALIZER(ACF);
 
 static_assert(sizeof(ACF_MGR_ASGN_LINE) == 32, "a record stays small: one per line");
 static_assert(ACF_ARGUMENT_TYPE_MAX_ARGUMENT_TYPE < 256, "an argument's type is packed as a byte");
+static_assert(ACF_VARIABLE_TYPE_ACF_ACF_LAST_VARIABLE <= UINT16_MAX,
+              "a variable's number is packed in two bytes");
 
 namespace {
+
+// The bytes of a name packed as its variable's number.
+constexpr size_t PACKED_VARIABLE_SIZE = sizeof(uint16_t);
 
 // The characters that separate words: a line's tail field starts after the
 // last of them.
@@ -39,14 +44,18 @@ inline bool is_blank_or_break(char c) {
 
 ACF_MGR_ASGN_LINE::ACF_MGR_ASGN_LINE(int32_t file_index, int32_t line_number, uint8_t flags,
                                      char const* text, char const* packed, uint8_t field_mask,
-                                     uint8_t argument_count, uint8_t tail_field)
+                                     uint8_t argument_count, uint8_t tail_field,
+                                     bool catalogue_name)
     : m_text(text), m_packed(packed), m_file_index(file_index), m_line_number(line_number),
       m_flags(flags), m_field_mask(field_mask), m_argument_count(argument_count),
-      m_tail_field(tail_field) {}
+      m_tail_field(tail_field), m_catalogue_name(catalogue_name) {}
 
 char const* ACF_MGR_ASGN_LINE::get_field(FIELD field) const {
     if (!has_field(field)) {
         return nullptr;
+    }
+    if (field == NAME && m_catalogue_name) {
+        return acf_get_variable_user_name(get_variable());
     }
     if (field == m_tail_field) {
         char const* start = m_text + std::strlen(m_text);
@@ -55,19 +64,24 @@ char const* ACF_MGR_ASGN_LINE::get_field(FIELD field) const {
         }
         return start;
     }
-    char const* text = m_packed;
-    for (int f = 0; f < field; ++f) {
-        if (is_packed(f)) {
-            text += std::strlen(text) + 1;
-        }
-    }
-    return text;
+    return packed_at(field);
 }
 
-char const* ACF_MGR_ASGN_LINE::packed_arguments() const {
+ACF_VARIABLE_TYPE_ENUM ACF_MGR_ASGN_LINE::get_variable() const {
+    if (!m_catalogue_name) {
+        return acf_user_name_to_variable_type_enum(get_name());
+    }
+    uint16_t number = 0;
+    std::memcpy(&number, packed_at(NAME), PACKED_VARIABLE_SIZE);
+    return static_cast<ACF_VARIABLE_TYPE_ENUM>(number);
+}
+
+char const* ACF_MGR_ASGN_LINE::packed_at(int field) const {
     char const* at = m_packed;
-    for (int f = 0; f < FIELD_COUNT; ++f) {
-        if (is_packed(f)) {
+    for (int f = 0; f < field; ++f) {
+        if (f == NAME && m_catalogue_name) {
+            at += PACKED_VARIABLE_SIZE;
+        } else if (is_packed(f)) {
             at += std::strlen(at) + 1;
         }
     }
@@ -80,7 +94,7 @@ std::vector<ACF_MGR_ASGN_LINE::ARGUMENT> ACF_MGR_ASGN_LINE::get_arguments() cons
         return arguments;
     }
     arguments.reserve(m_argument_count);
-    char const* at = packed_arguments();
+    char const* at = packed_at(FIELD_COUNT);
     for (int i = 0; i < m_argument_count; ++i) {
         auto type = static_cast<ACF_ARGUMENT_TYPE_ENUM>(static_cast<unsigned char>(*at));
         arguments.push_back({type, at + 1});
@@ -91,6 +105,7 @@ std::vector<ACF_MGR_ASGN_LINE::ARGUMENT> ACF_MGR_ASGN_LINE::get_arguments() cons
 
 void ACF_MANAGER_READER::LINE_BUILDER::reset(uint8_t line_flags) {
     flags = line_flags;
+    catalogue_variable = ACF_VARIABLE_TYPE_NONE;
     std::fill(std::begin(fields), std::end(fields), nullptr);
     argument_count = 0;
 }
@@ -348,7 +363,11 @@ bool ACF_MANAGER_READER::read_file(char const* file_name, bool quiet,
     read_lines(text.data(), text.size(), quiet);
     m_file_texts.push_back(std::move(text));
     size_t const end = m_records[block].size();
-    m_kept_lines.reserve(m_kept_lines.size() + (keep_this_file_out ? 0 : end - first));
+    // Room for this file's kept records besides those still due from the files
+    // that source it, so that a sourced file's records never make the vector
+    // grow (copying it) while the files around it are read.
+    m_kept_lines_due += keep_this_file_out ? 0 : end - first;
+    m_kept_lines.reserve(m_kept_lines.size() + m_kept_lines_due);
 
     std::string directory = FIO_PATH(full_path).directory();
     for (size_t i = first; i < end; ++i) {
@@ -358,6 +377,7 @@ bool ACF_MANAGER_READER::read_file(char const* file_name, bool quiet,
         if (!keep_this_file_out) {
             line->set_kept_position(static_cast<uint32_t>(m_kept_lines.size()));
             m_kept_lines.push_back(line);
+            --m_kept_lines_due;
         }
         if (!line->test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) ||
             !line->has_field(ACF_MGR_ASGN_LINE::SOURCE_FILE)) {
@@ -369,6 +389,7 @@ bool ACF_MANAGER_READER::read_file(char const* file_name, bool quiet,
         }
         if (!read_file(sourced.c_str(), quiet, include_list, keep_included_out,
                        keep_included_out)) {
+            m_kept_lines_due = 0; // every file being read stops here
             return false;
         }
     }
@@ -512,7 +533,7 @@ bool ACF_MANAGER_READER::read_options(LINE_BUILDER* line, int32_t first) {
     return true;
 }
 
-bool ACF_MANAGER_READER::check_assignment_line(LINE_BUILDER const& line, bool quiet, bool* error) {
+bool ACF_MANAGER_READER::check_assignment_line(LINE_BUILDER& line, bool quiet, bool* error) {
     char const* name = line.fields[ACF_MGR_ASGN_LINE::NAME];
     if (name == nullptr) {
         return true; // the storage reports the missing name
@@ -559,6 +580,9 @@ bool ACF_MANAGER_READER::check_assignment_line(LINE_BUILDER const& line, bool qu
             *error = true;
             return false;
         }
+    }
+    if (info.catalogue_spelling) {
+        line.catalogue_variable = variable;
     }
     return true;
 }
@@ -754,6 +778,7 @@ ACF_MGR_ASGN_LINE* ACF_MANAGER_READER::append_line(uint8_t flags, char const* te
 }
 
 void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const* text) {
+    bool const catalogue_name = line.catalogue_variable != ACF_VARIABLE_TYPE_NONE;
     size_t size = 0;
     uint8_t mask = 0;
     uint8_t tail_field = ACF_MGR_ASGN_LINE::FIELD_COUNT;
@@ -762,7 +787,9 @@ void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const*
             continue;
         }
         mask = static_cast<uint8_t>(mask | (1u << f));
-        if (line.fields[f] == m_tail_token) {
+        if (f == ACF_MGR_ASGN_LINE::NAME && catalogue_name) {
+            size += PACKED_VARIABLE_SIZE;
+        } else if (line.fields[f] == m_tail_token) {
             tail_field = static_cast<uint8_t>(f); // read from the line's text, not copied
         } else {
             size += line.lengths[f] + 1;
@@ -779,7 +806,11 @@ void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const*
         at += length + 1;
     };
     for (int f = 0; f < ACF_MGR_ASGN_LINE::FIELD_COUNT; ++f) {
-        if (line.fields[f] != nullptr && f != tail_field) {
+        if (f == ACF_MGR_ASGN_LINE::NAME && catalogue_name) {
+            uint16_t const number = static_cast<uint16_t>(line.catalogue_variable);
+            std::memcpy(at, &number, PACKED_VARIABLE_SIZE);
+            at += PACKED_VARIABLE_SIZE;
+        } else if (line.fields[f] != nullptr && f != tail_field) {
             put(line.fields[f], line.lengths[f]);
         }
     }
@@ -789,48 +820,72 @@ void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const*
     }
     reserve_records(1);
     m_records.back().emplace_back(m_file_index, m_line_number, line.flags, text, packed, mask,
-                                  static_cast<uint8_t>(line.argument_count), tail_field);
+                                  static_cast<uint8_t>(line.argument_count), tail_field,
+                                  catalogue_name);
 }
 
-std::string_view ACF_MANAGER_READER::keep_key(std::string_view text) {
-    return m_keys.emplace_back(text);
+namespace {
+
+// A quick hash of a word: its length and its first and last eight characters
+// (all of a shorter word), which tell apart the words a file spells. Every one
+// of them moves the top bits, which choose the word's cell.
+uint64_t word_hash(std::string_view word) {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    if (word.size() >= 8) {
+        std::memcpy(&first, word.data(), 8);
+        std::memcpy(&last, word.data() + word.size() - 8, 8);
+    } else {
+        std::memcpy(&first, word.data(), word.size());
+    }
+    return ((first + word.size()) ^ (last * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
+}
+
+} // namespace
+
+template <class INFO, int BITS>
+template <class LOOK_UP>
+INFO const& ACF_MANAGER_READER::WORD_TABLE<INFO, BITS>::find(std::string_view word,
+                                                             LOOK_UP look_up) {
+    CELL& cell = m_cells[word_hash(word) >> (64 - BITS)];
+    if (!cell.used || cell.word != word) {
+        cell.word.assign(word.data(), word.size());
+        cell.info = look_up(cell.word.c_str());
+        cell.used = true;
+    }
+    return cell.info;
 }
 
 ACF_MANAGER_READER::COMMAND_INFO const& ACF_MANAGER_READER::look_up_command(std::string_view word) {
-    auto found = m_commands.find(word);
-    if (found == m_commands.end()) {
-        std::string_view key = keep_key(word);
+    return m_commands.find(word, [](char const* key) {
         bool variable_specific = false;
         COMMAND_INFO info = {NOT_A_SET_COMMAND, 0, nullptr};
-        bool valid = acf_is_valid_tcl_set_command(key.data(), &variable_specific);
+        bool valid = acf_is_valid_tcl_set_command(key, &variable_specific);
         if (valid) {
             info.kind = GENERIC_SET_COMMAND;
-            if (same_word(key.data(), "set_parameter")) {
+            if (same_word(key, "set_parameter")) {
                 info.flags = ACF_MGR_ASGN_LINE::FLAG_PARAMETER;
             }
         }
         // A command of one variable names it.
         for (ACF_TCL_SET_TO_VAR_INFO const* command = acf_tcl_set_to_var_info;
              valid && variable_specific && command->command[0] != '\0'; ++command) {
-            if (same_word(key.data(), command->command)) {
+            if (same_word(key, command->command)) {
                 info.name = acf_get_variable_user_name(command->variable);
                 break;
             }
         }
-        found = m_commands.emplace(key, info).first;
-    }
-    return found->second;
+        return info;
+    });
 }
 
 ACF_MANAGER_READER::NAME_INFO const& ACF_MANAGER_READER::look_up_name(std::string_view name) {
-    auto found = m_names.find(name);
-    if (found == m_names.end()) {
-        std::string_view key = keep_key(name);
-        NAME_INFO info = {acf_is_obsolete_assignment_name(key.data()),
-                          acf_user_name_to_variable_type_enum(key.data())};
-        found = m_names.emplace(key, info).first;
-    }
-    return found->second;
+    return m_names.find(name, [](char const* key) {
+        ACF_VARIABLE_TYPE_ENUM const variable = acf_user_name_to_variable_type_enum(key);
+        return NAME_INFO{acf_is_obsolete_assignment_name(key), variable,
+                         variable != ACF_VARIABLE_TYPE_NONE &&
+                             std::strcmp(acf_get_variable_user_name(variable), key) == 0};
+    });
 }
 
 char const* ACF_MANAGER_READER::get_file_name(int32_t index) const {

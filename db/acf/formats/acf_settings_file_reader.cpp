@@ -68,7 +68,7 @@ bool ACF_SETTINGS_FILE_READER::take_assignment_line(ACF_MGR_ASGN_LINE const& lin
     ACF_VARIABLE_TYPE_ENUM variable = ACF_VARIABLE_TYPE_NONE;
     bool freeform = true;
     if (!line.test_flag(ACF_MGR_ASGN_LINE::FLAG_PARAMETER)) {
-        variable = acf_user_name_to_variable_type_enum(line.get_name());
+        variable = line.get_variable();
         freeform = variable == ACF_VARIABLE_TYPE_NONE ||
                    acf_test_variable_trait_of(variable, ACF_VARIABLE_TRAIT_TYPE_IS_FREEFORM);
     }

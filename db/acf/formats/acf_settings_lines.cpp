@@ -56,8 +56,8 @@ void acf_mark_lines_of_default_entity(std::vector<ACF_MGR_ASGN_LINE*> const& lin
         bool takes_entity = false;
         if (line->test_flag(ACF_MGR_ASGN_LINE::FLAG_PARAMETER)) {
             takes_entity = has_to;
-        } else if (line->get_name() != nullptr) {
-            ACF_VARIABLE_TYPE_ENUM variable = acf_user_name_to_variable_type_enum(line->get_name());
+        } else if (line->has_field(ACF_MGR_ASGN_LINE::NAME)) {
+            ACF_VARIABLE_TYPE_ENUM variable = line->get_variable();
             if (variable == ACF_VARIABLE_TYPE_NONE) {
                 continue;
             }

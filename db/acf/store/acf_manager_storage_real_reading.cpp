@@ -281,7 +281,7 @@ std::string ACF_MANAGER_STORAGE_REAL::preprocess_read_assignments(ACF_MANAGER_RE
             entity_seen = true;
         }
         if (merge) {
-            ACF_VARIABLE_TYPE_ENUM variable = acf_user_name_to_variable_type_enum(line->get_name());
+            ACF_VARIABLE_TYPE_ENUM variable = line->get_variable();
             if (variable == ACF_VARIABLE_TYPE_NONDEFAULT_LIBS ||
                 variable == ACF_VARIABLE_TYPE_SEARCH_PATH) {
                 gen_append_project_library_paths(line->get_value());

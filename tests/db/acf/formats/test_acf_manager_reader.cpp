@@ -317,6 +317,103 @@ TEST_F(ReaderFiles, AFieldEndingTheLineIsReadFromTheLine) {
     }
 }
 
+struct NAME_CASE {
+    char const* line;
+    char const* name;
+    ACF_VARIABLE_TYPE_ENUM variable;
+    bool catalogue_text; // the name is the catalogue's own text, not a copy
+};
+
+// A name spelled as the catalogue spells it is kept as its variable's number
+// and reads as the catalogue's text; any other spelling is kept as written.
+// Either way the record gives the variable the catalogue gives for the name,
+// and the fields and arguments after the name read as written.
+TEST_F(ReaderFiles, ANameSpelledAsTheCatalogueSpellsItIsKeptAsItsVariable) {
+    ACF_VARIABLE_TYPE_ENUM const vhdl = acf_user_name_to_variable_type_enum("VHDL_FILE");
+    ACF_VARIABLE_TYPE_ENUM const io = acf_user_name_to_variable_type_enum("IO_STANDARD");
+    ACF_VARIABLE_TYPE_ENUM const location = acf_user_name_to_variable_type_enum("LOCATION");
+    ACF_VARIABLE_TYPE_ENUM const renamed = acf_user_name_to_variable_type_enum("VERILOG_VH_FILE");
+    ASSERT_NE(vhdl, ACF_VARIABLE_TYPE_NONE);
+    ASSERT_NE(renamed, ACF_VARIABLE_TYPE_NONE);
+    NAME_CASE const cases[] = {
+        {"set_global_assignment -name VHDL_FILE top.vhd", "VHDL_FILE", vhdl, true},
+        {"set_global_assignment -value top.vhd -name VHDL_FILE", "VHDL_FILE", vhdl, true},
+        {"set_instance_assignment -name IO_STANDARD \"2.5 V\" -from a -to b -entity e "
+         "-section_id s -comment c",
+         "IO_STANDARD", io, true},
+        {"set_location_assignment PIN_A3 -to led0", "LOCATION", location, true},
+        {"set_global_assignment -name vhdl_file top.vhd", "vhdl_file", vhdl, false},
+        {"set_global_assignment -name VERILOG_VH_FILE a.vh", "VERILOG_VH_FILE", renamed, false},
+        {"set_parameter -name VHDL_FILE 1", "VHDL_FILE", vhdl, false},
+        {"set_parameter -name DEPTH 8", "DEPTH", ACF_VARIABLE_TYPE_NONE, false},
+        {"set_global_assignment -value 1", nullptr, ACF_VARIABLE_TYPE_NONE, false},
+    };
+    for (NAME_CASE const& c : cases) {
+        ACF_MANAGER_READER reader;
+        reader.read_file(write("name.tsf", c.line).c_str(), false, nullptr, false, false);
+        ASSERT_EQ(reader.get_assignment_lines().size(), 1u) << c.line;
+        LINE const& line = *reader.get_assignment_lines().front();
+        EXPECT_EQ(line.get_variable(), c.variable) << c.line;
+        if (c.name == nullptr) {
+            EXPECT_EQ(line.get_name(), nullptr) << c.line;
+            continue;
+        }
+        EXPECT_STREQ(line.get_name(), c.name) << c.line;
+        EXPECT_EQ(line.get_name() == acf_get_variable_user_name(c.variable), c.catalogue_text)
+            << c.line;
+    }
+
+    ACF_MANAGER_READER reader;
+    reader.read_file(write("fields.tsf", "set_instance_assignment -name INPUT_MAX_DELAY 1ns "
+                                         "-from \"a b\" -to b -rise -entity e\n")
+                         .c_str(),
+                     false, nullptr, false, false);
+    ASSERT_EQ(reader.get_assignment_lines().size(), 1u);
+    EXPECT_EQ(describe(*reader.get_assignment_lines().front()),
+              "flags=0 name=\"INPUT_MAX_DELAY\" value=\"1ns\" from=\"a b\" to=\"b\" "
+              "entity=\"e\" arg4=\"\"");
+}
+
+// The catalogue's answers a reader remembers stay right for every word of a
+// file that spells thousands of names, each once, between the few it spells
+// again and again, all of one length: unknown names are errors, removed ones
+// dropped, known ones and parameters kept.
+TEST_F(ReaderFiles, ManyNamesOnceEachBetweenNamesSpelledAgain) {
+    constexpr int ROUNDS = 3000;
+    auto name = [](char const* prefix, int i) {
+        std::string const digits = std::to_string(i);
+        return prefix + std::string(8 - digits.size(), '0') + digits; // as long as VHDL_FILE
+    };
+    std::string text;
+    for (int i = 0; i < ROUNDS; ++i) {
+        text += "set_global_assignment -name " + name("X", i) + " 1\n";
+        text += "set_global_assignment -name VHDL_FILE f.vhd\n";
+        text += "set_parameter -name " + name("P", i) + " 1\n";
+        text += "set_global_assignment -name ADV_NETLIST_OPT_TEST On\n";
+        text += "set_global_assignment -name " + name("Y", i) +
+                "_NETLIST_OP 1\n"; // as long as the removed name
+    }
+    ACF_MANAGER_READER reader;
+    ASSERT_TRUE(reader.read_file(write("many.tsf", text).c_str(), false, nullptr, false, false));
+    std::vector<LINE*> const& lines = reader.get_assignment_lines();
+    ASSERT_EQ(lines.size(), 4u * ROUNDS) << "the removed name's lines are dropped";
+    ACF_VARIABLE_TYPE_ENUM const vhdl = acf_user_name_to_variable_type_enum("VHDL_FILE");
+    for (int i = 0; i < ROUNDS; ++i) {
+        LINE const* const* round = &lines[4 * static_cast<size_t>(i)];
+        EXPECT_EQ(round[0]->get_flags(), LINE::FLAG_ERROR) << i;
+        EXPECT_EQ(round[1]->get_variable(), vhdl) << i;
+        EXPECT_EQ(describe(*round[1]), "flags=0 name=\"VHDL_FILE\" value=\"f.vhd\"") << i;
+        EXPECT_EQ(describe(*round[2]), "flags=8 name=\"" + name("P", i) + "\" value=\"1\"");
+        EXPECT_EQ(round[3]->get_flags(), LINE::FLAG_ERROR) << i;
+    }
+    std::list<MSG_POST*> messages;
+    reader.get_post_messages(&messages);
+    EXPECT_EQ(messages.size(), static_cast<size_t>(ROUNDS));
+    for (MSG_POST* message : messages) {
+        delete message;
+    }
+}
+
 struct DROP_CASE {
     char const* line;
     bool quiet;
