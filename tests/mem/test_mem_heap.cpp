@@ -742,6 +742,20 @@ TEST_F(OwnHeapFrontCache, ValidationAcceptsABlockKeptWholeForASmallerRequest) {
     flush_and_validate();
 }
 
+// A block queued for its owner by another thread carries the queue's link in
+// its first 8 bytes, beyond a request of 4: once its owner caches it, the whole
+// block holds the pattern again, and its reuse reports nothing.
+TEST_F(OwnHeapFrontCache, ABlockOfFourBytesFreedByAnotherThreadIsCachedHoldingThePatternWhole) {
+    HANDOFF h;
+    h.block = allocate(4);
+    void* neighbour = allocate(4);
+    run_thread(release_elsewhere, &h);
+    release(neighbour); // the owner drains its queue first
+    ASSERT_TRUE(header_of(h.block)->is_cached());
+    EXPECT_TRUE(all_bytes(h.block, 12, 0x88));
+    flush_and_validate(); // every cached block checked whole
+}
+
 // Blocks freed in one size serve another: the older half of each size goes back
 // into the pages at a request the cache cannot serve once it holds more than the
 // live blocks.
