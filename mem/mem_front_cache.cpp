@@ -93,20 +93,13 @@ MEM_SEGMENT_INTERNAL::caches_for(MEM_MEGA_PAGE* page) const {
            __atomic_load_n(&page->m_segment, __ATOMIC_ACQUIRE) == this;
 }
 
-bool MEM_SEGMENT_INTERNAL::cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block) {
-    if (!caches_for(page)) {
-        return false;
-    }
-    block->validate_used();
-    uint32_t word = block->word();
-    size_t size = block->m_size; // 0 for blocks of a sub-page or more
-    if (!MEM_FRONT_CACHE::holds_size(size)) {
-        return false;
-    }
+// Inline: the release and the resize that moves a block both end here.
+__attribute__((always_inline)) inline bool
+MEM_SEGMENT_INTERNAL::push_to_cache(MEM_MEGA_PAGE* page, MEM_BLOCK* block, size_t size,
+                                    size_t request) {
     if (!m_front_cache.push(block, size)) {
         return false;
     }
-    size_t request = block->request_in(word, size);
     if (block->m_type == MEM_BLOCK::USED_CHARGED) {
         mem_segment_track_free(block->tracker_id(), request, block->user());
     }
@@ -119,6 +112,19 @@ bool MEM_SEGMENT_INTERNAL::cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block) {
     block->set_word(MEM_BLOCK::make_word(MEM_BLOCK::CACHED_LINK, MEM_BLOCK::FREE, size));
     ++page->m_cached_blocks;
     return true;
+}
+
+bool MEM_SEGMENT_INTERNAL::cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block) {
+    if (!caches_for(page)) {
+        return false;
+    }
+    block->validate_used();
+    uint32_t word = block->word();
+    size_t size = block->m_size; // 0 for blocks of a sub-page or more
+    if (!MEM_FRONT_CACHE::holds_size(size)) {
+        return false;
+    }
+    return push_to_cache(page, block, size, block->request_in(word, size));
 }
 
 // Inline: besides the check it is most of what a request served by the cache
@@ -229,10 +235,19 @@ void* MEM_SEGMENT_INTERNAL::reallocate_cached(MEM_MEGA_PAGE* page, MEM_BLOCK* bl
     char* user = block->user();
     size_t old_request = block->request_in(word, old_block_size);
     if (!MEM_FRONT_CACHE::serves_whole(old_block_size, size)) {
-        // Moved: a new block (mostly from the cache), the old one cached.
-        void* moved = allocate(size, tracker);
+        // Moved: a new block (mostly from the cache), the old one cached. The
+        // size is a request already rounded and this thread's queue is drained:
+        // the cache is asked first, as allocate would. When it serves, nothing
+        // else has changed, and the old block, known sound and of a page the
+        // cache serves, goes straight to its stack.
+        void* moved = allocate_cached(size, tracker);
+        bool served = moved != nullptr;
+        if (!served) {
+            moved = allocate(size, tracker);
+        }
         std::memcpy(moved, user, std::min(old_request, size));
-        if (!release_block(page, user)) {
+        if (!(served && push_to_cache(page, block, old_block_size, old_request)) &&
+            !release_block(page, user)) {
             MEM_ASSERT(!"the block's page left the segment");
         }
         return moved;

@@ -543,6 +543,58 @@ TEST_F(OwnHeapFrontCache, TrackedBlockIsUnchargedWhenCachedAndChargedWhenReused)
     flush_and_validate();
 }
 
+// A tracked block resized stays charged for its request: kept in place, or
+// moved into a block from the cache or from its page, the old block cached
+// and uncharged.
+TEST_F(OwnHeapFrontCache, TrackedBlockResizedIsChargedForItsNewRequestOnly) {
+    struct CASE {
+        char const* road;
+        size_t from;
+        size_t to;
+        bool moves;
+        bool block_cached_for_it; // a freed block of the new size waits in the cache
+    } const cases[] = {
+        {"kept in place", 500, 300, false, false},
+        {"moved into a cached block", 500, 100, true, true},
+        {"moved into a block from its page", 500, 100, true, false},
+        {"moved up into a block from its page", 100, 3000, true, false},
+    };
+    bool saved = MEM_TRACKER::s_track_memory;
+    MEM_TRACKER::s_track_memory = true;
+    MEM_TRACKER_THUNK* thunk = &MEM_TRACKER_TEMPLATE_MEM<char, __LINE__, 0>::s_thunk;
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.road);
+        segment()->flush_front_cache();
+        void* waiting = nullptr;
+        if (c.block_cached_for_it) {
+            waiting = allocate(c.to);
+            release(waiting);
+        }
+        MEM_TRACKER_COUNTER before = mem_tessaly_memory_counter_struct;
+        size_t user_bytes = segment()->user_bytes();
+        auto* p = static_cast<unsigned char*>(mem_own_heap_allocate(c.from, thunk, __FILE__));
+        std::memset(p, 0x5A, c.from);
+        void* q = nullptr;
+        ASSERT_TRUE(mem_own_heap_reallocate(p, c.to, thunk, __FILE__, &q));
+        EXPECT_EQ(q != p, c.moves);
+        if (c.block_cached_for_it) {
+            EXPECT_EQ(q, waiting);
+        }
+        EXPECT_TRUE(all_bytes(q, std::min(c.from, c.to), 0x5A));
+        EXPECT_EQ(mem_tessaly_memory_counter_struct.current_bytes, before.current_bytes + c.to);
+        EXPECT_EQ(segment()->user_bytes(), user_bytes + c.to);
+        if (c.moves) {
+            EXPECT_TRUE(header_of(p)->is_cached()) << "the old block";
+            EXPECT_TRUE(all_bytes(p, header_of(p)->m_size - 4, 0x88));
+        }
+        release(q);
+        EXPECT_EQ(mem_tessaly_memory_counter_struct.current_bytes, before.current_bytes);
+        EXPECT_EQ(segment()->user_bytes(), user_bytes);
+        flush_and_validate();
+    }
+    MEM_TRACKER::s_track_memory = saved;
+}
+
 // Many small blocks freed: what the cache does not hold goes back into the
 // pages, and flushing returns the rest, so the pages empty and are given up.
 TEST_F(OwnHeapFrontCache, FlushingGivesEveryPageBack) {
@@ -740,6 +792,20 @@ TEST_F(OwnHeapFrontCache, ValidationAcceptsABlockKeptWholeForASmallerRequest) {
     EXPECT_EQ(usable_size(shrunk), 300u);
     release(shrunk);
     flush_and_validate();
+}
+
+// A block queued for its owner by another thread carries the queue's link in
+// its first 8 bytes, beyond a request of 4: once its owner caches it, the whole
+// block holds the pattern again, and its reuse reports nothing.
+TEST_F(OwnHeapFrontCache, ABlockOfFourBytesFreedByAnotherThreadIsCachedHoldingThePatternWhole) {
+    HANDOFF h;
+    h.block = allocate(4);
+    void* neighbour = allocate(4);
+    run_thread(release_elsewhere, &h);
+    release(neighbour); // the owner drains its queue first
+    ASSERT_TRUE(header_of(h.block)->is_cached());
+    EXPECT_TRUE(all_bytes(h.block, 12, 0x88));
+    flush_and_validate(); // every cached block checked whole
 }
 
 // Blocks freed in one size serve another: the older half of each size goes back
