@@ -80,15 +80,16 @@ void fill_component(IPMAN_IP_INFO& info, HDB_INSTANCE_NAME const* inst, IP_DATA 
     info.entity = inst->get_source_component();
 }
 
-// Relates a component to its enclosing one: a part with the same IP name (or
+// Relates a component of IP `name` to its enclosing one, of that entity and
+// IP name (both null when there is none): a part with the same IP name (or
 // its other name) is judged only through its parent.
-void set_parent(IPMAN_IP_INFO& info, bool has_parent, IPMAN_IP_INFO const& parent,
-                std::string const& name) {
+void set_parent(IPMAN_IP_INFO& info, std::string const* parent_entity,
+                std::string const* parent_name, std::string const& name) {
     std::string alias = alias_of(name);
-    if (has_parent) {
-        info.parent_entity = parent.entity;
+    if (parent_entity != nullptr) {
+        info.parent_entity = *parent_entity;
         info.skip_check_need_regen =
-            name == parent.tool_name || (!alias.empty() && alias == parent.tool_name);
+            name == *parent_name || (!alias.empty() && alias == *parent_name);
     } else {
         info.skip_check_need_regen = false;
     }
@@ -276,6 +277,23 @@ public:
             kept->enclosing = answer == nullptr ? NONE : answer->get_name_id() - 1;
         }
         return answer;
+    }
+
+    // The enclosing IP component of `inst` (the nearest of its ancestors
+    // below the root that is one) and its IP data, which `read` may hold;
+    // both null when there is none.
+    struct ENCLOSING {
+        HDB_INSTANCE_NAME const* inst = nullptr;
+        IP_DATA const* data = nullptr;
+    };
+    ENCLOSING enclosing_ip(IPMAN_IP_INFO_MANAGER& manager, HDB_INSTANCE_NAME const* inst,
+                           IP_DATA& read) {
+        ENCLOSING found;
+        found.inst = enclosing_component(manager, IPMAN_IP_INFO_MANAGER::get_entity_parent(inst));
+        if (found.inst != nullptr) {
+            found.data = ip_data(manager, found.inst, read);
+        }
+        return found;
     }
 
 private:
@@ -508,10 +526,13 @@ bool IPMAN_IP_INFO_MANAGER::get_unencrypted_ipcore_info(HDB_CMP_ACTION_PT_INSTAN
     if (data == nullptr) {
         return false;
     }
-    IPMAN_IP_INFO parent;
-    bool has_parent = get_entity_ip_core_parent_and_create_ip_info(cap, inst, parent);
+    // Only the enclosing component's entity and IP name are needed: no
+    // record is made of it.
+    IP_DATA parent_read;
+    auto parent = scan.cache().enclosing_ip(*this, inst, parent_read);
     out->parent_entity = "N/A";
-    set_parent(*out, has_parent, parent, data->name);
+    set_parent(*out, parent.inst != nullptr ? &parent.inst->get_source_component() : nullptr,
+               parent.inst != nullptr ? &parent.data->name : nullptr, data->name);
     fill_component(*out, inst, *data);
     out->var_file = data->var_file;
     ipman_msg_debug("Created unencrypted IP_INFO: name:%s, version:%s, entity:%s, path:%s, "
@@ -524,13 +545,12 @@ bool IPMAN_IP_INFO_MANAGER::get_unencrypted_ipcore_info(HDB_CMP_ACTION_PT_INSTAN
 bool IPMAN_IP_INFO_MANAGER::get_entity_ip_core_parent_and_create_ip_info(
     HDB_CMP_ACTION_PT_INSTANCE const* cap, HDB_INSTANCE_NAME const* inst, IPMAN_IP_INFO& out) {
     SCAN_SCOPE scan(m_scan_cache, cap);
-    HDB_INSTANCE_NAME const* ancestor =
-        scan.cache().enclosing_component(*this, get_entity_parent(inst));
-    if (ancestor == nullptr) {
+    IP_DATA read;
+    auto ancestor = scan.cache().enclosing_ip(*this, inst, read);
+    if (ancestor.inst == nullptr) {
         return false;
     }
-    IP_DATA read;
-    fill_component(out, ancestor, *scan.cache().ip_data(*this, ancestor, read));
+    fill_component(out, ancestor.inst, *ancestor.data);
     return true;
 }
 
@@ -716,7 +736,8 @@ IPMAN_IP_INFO IPMAN_IP_INFO_MANAGER::get_ip_info_from_file(HDB_CMP_ACTION_PT_INS
     }
     IPMAN_IP_INFO parent;
     bool has_parent = get_entity_ip_core_parent_and_create_ip_info(cap, inst, parent);
-    set_parent(info, has_parent, parent, data.name);
+    set_parent(info, has_parent ? &parent.entity : nullptr,
+               has_parent ? &parent.tool_name : nullptr, data.name);
     fill_component(info, inst, data);
     info.var_file = file->get_full_path();
     return info;

@@ -38,11 +38,11 @@ THR_MUTEX ipman_pdb_mutex() {
 } // namespace
 
 IPMAN_IP_INFO::IPMAN_IP_INFO()
-    : hdb_name_id(0), var_file(IPMAN_NA_STR), tool_version(IPMAN_NA_STR), tool_name(IPMAN_NA_STR),
-      release_date(IPMAN_NA_STR), vendor_name(IPMAN_NA_STR), generated_by(IPMAN_NA_STR),
-      lic_type(IPMAN_IP_LIC_TYPE_DEFAULT), hpath(IPMAN_NA_STR), file(IPMAN_NA_STR),
-      entity(IPMAN_NA_STR), need_regen(false), parent_entity(IPMAN_NA_STR),
-      skip_check_need_regen(false) {}
+    : hdb_name_id(0), lic_type(IPMAN_IP_LIC_TYPE_DEFAULT), need_regen(false),
+      skip_check_need_regen(false), var_file(IPMAN_NA_STR), tool_version(IPMAN_NA_STR),
+      tool_name(IPMAN_NA_STR), release_date(IPMAN_NA_STR), vendor_name(IPMAN_NA_STR),
+      generated_by(IPMAN_NA_STR), hpath(IPMAN_NA_STR), file(IPMAN_NA_STR), entity(IPMAN_NA_STR),
+      parent_entity(IPMAN_NA_STR) {}
 
 bool IPMAN_IP_INFO::operator==(IPMAN_IP_INFO const& other) const {
     return tool_name == other.tool_name && tool_version == other.tool_version;

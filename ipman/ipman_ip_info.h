@@ -32,12 +32,14 @@ enum IPMAN_IP_LIC_TYPE_ENUM : uint32_t {
     IPMAN_IP_LIC_TYPE_UNENCRYPTED = 4
 };
 
-// One IP component. Texts default to "N/A", flags to false. The fields are
-// persisted in this order.
+// One IP component. Texts default to "N/A", flags to false. serialize()
+// persists the fields in its own order; here the numbers and flags sit
+// together, and no table of virtual functions is carried, so that each of the
+// many records a large design gives is as small as its texts allow.
 class IPMAN_IP_INFO {
 public:
     IPMAN_IP_INFO();
-    virtual ~IPMAN_IP_INFO() = default;
+    ~IPMAN_IP_INFO() = default;
     IPMAN_IP_INFO(IPMAN_IP_INFO const&) = default;
     IPMAN_IP_INFO& operator=(IPMAN_IP_INFO const&) = default;
     // Moved, not copied, as the lists of records grow.
@@ -53,20 +55,20 @@ public:
     void serialize(PDB_SEGMENT& segment);
     static uint32_t class_body_hash();
 
-    uint32_t hdb_name_id;     // instance name id in the design hierarchy
-    std::string var_file;     // the variation file an upgrade regenerates
-    std::string tool_version; // IP_TOOL_VERSION
-    std::string tool_name;    // IP_TOOL_NAME
-    std::string release_date; // or "Unknown"
-    std::string vendor_name;  // or "Norvik"
-    std::string generated_by; // IP_TOOL_ENV; "plexa": only the Plexa tool upgrades it
+    uint32_t hdb_name_id; // instance name id in the design hierarchy
     IPMAN_IP_LIC_TYPE_ENUM lic_type;
+    bool need_regen;            // must be upgraded
+    bool skip_check_need_regen; // part of its parent (same IP name), judged through it
+    std::string var_file;       // the variation file an upgrade regenerates
+    std::string tool_version;   // IP_TOOL_VERSION
+    std::string tool_name;      // IP_TOOL_NAME
+    std::string release_date;   // or "Unknown"
+    std::string vendor_name;    // or "Norvik"
+    std::string generated_by;   // IP_TOOL_ENV; "plexa": only the Plexa tool upgrades it
     std::string hpath;          // hierarchy path of the instance
     std::string file;           // the IP file (.tip) whose settings describe it
     std::string entity;         // design entity
-    bool need_regen;            // must be upgraded
     std::string parent_entity;  // enclosing component's entity; "N/A" at top level
-    bool skip_check_need_regen; // part of its parent (same IP name), judged through it
 };
 
 // The ordered list of IP components. Key operations act on the first record
