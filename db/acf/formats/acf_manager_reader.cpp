@@ -165,27 +165,24 @@ template <bool QUOTE_IS_SPECIAL> bool is_special(char c) {
            (QUOTE_IS_SPECIAL && c == '"');
 }
 
-// The length of the run at `from` of characters that are copied as they are:
-// every character but the special ones. The run is copied to `to` on the way,
-// with up to 15 bytes after it, which the caller writes over or ignores. Most
-// of a line is such runs.
+// The length of the run at `from` of characters that are copied as they are,
+// which ends at the first special character or before: the vector search stops
+// at every byte up to the blank (all the special characters but the backslash
+// and the quote lie there), and the caller takes a plain one it stopped at one
+// character at a time, as it takes an escape. The run is copied to `to` on the
+// way, with up to 15 bytes after it, which the caller writes over or ignores.
+// Most of a line is such runs.
 template <bool QUOTE_IS_SPECIAL> size_t copy_plain_run(char const* from, char* to) {
 #if defined(__SSE2__)
-    __m128i const nul = _mm_setzero_si128();
-    __m128i const backslash = _mm_set1_epi8('\\');
     __m128i const blank = _mm_set1_epi8(' ');
-    __m128i const tab = _mm_set1_epi8('\t');
-    __m128i const carriage_return = _mm_set1_epi8('\r');
-    __m128i const line_feed = _mm_set1_epi8('\n');
+    __m128i const backslash = _mm_set1_epi8('\\');
     __m128i const quote = _mm_set1_epi8('"');
     for (size_t at = 0;; at += 16) {
         __m128i chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), chunk);
-        __m128i found =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, nul), _mm_cmpeq_epi8(chunk, backslash)),
-                         _mm_or_si128(_mm_cmpeq_epi8(chunk, blank), _mm_cmpeq_epi8(chunk, tab)));
-        found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(chunk, carriage_return),
-                                                 _mm_cmpeq_epi8(chunk, line_feed)));
+        // A byte no greater than the blank, unsigned, is its own minimum with it.
+        __m128i found = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(chunk, blank), chunk),
+                                     _mm_cmpeq_epi8(chunk, backslash));
         if (QUOTE_IS_SPECIAL) {
             found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, quote));
         }

@@ -281,6 +281,9 @@ TEST_F(ReaderFiles, AFieldEndingTheLineIsReadFromTheLine) {
         {"set_parameter -name A\\ x", "flags=8 name=\"A\" value=\"x\"", LINE::VALUE},
         // a lone backslash at the end stays in the word and in the line
         {"set_parameter -name A x\\", "flags=8 name=\"A\" value=\"x\\\"", LINE::VALUE},
+        // control characters are plain text, in the tail as anywhere
+        {"set_parameter -name A x\x01y\fz\v", "flags=8 name=\"A\" value=\"x\x01y\fz\v\"",
+         LINE::VALUE},
         // not the line's tail, or not as it stands there
         {"set_parameter -name A \"x\"", "flags=8 name=\"A\" value=\"x\"", NONE},
         {"set_parameter -name A \"x y\"", "flags=8 name=\"A\" value=\"x y\"", NONE},
