@@ -186,6 +186,7 @@ private:
         ACF_VARIABLE_TYPE_ENUM catalogue_variable = ACF_VARIABLE_TYPE_NONE;
         char const* fields[ACF_MGR_ASGN_LINE::FIELD_COUNT] = {};
         size_t lengths[ACF_MGR_ASGN_LINE::FIELD_COUNT] = {};
+        uint8_t field_mask = 0; // a bit (1 << field) for each field set
         int32_t argument_count = 0;
         ACF_ARGUMENT_TYPE_ENUM argument_types[MAX_TOKENS] = {};
         char const* argument_values[MAX_TOKENS] = {};

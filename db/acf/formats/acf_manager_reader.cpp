@@ -107,6 +107,7 @@ void ACF_MANAGER_READER::LINE_BUILDER::reset(uint8_t line_flags) {
     flags = line_flags;
     catalogue_variable = ACF_VARIABLE_TYPE_NONE;
     std::fill(std::begin(fields), std::end(fields), nullptr);
+    field_mask = 0;
     argument_count = 0;
 }
 
@@ -114,6 +115,7 @@ void ACF_MANAGER_READER::LINE_BUILDER::set(ACF_MGR_ASGN_LINE::FIELD field, char 
                                            size_t length) {
     fields[field] = text;
     lengths[field] = length;
+    field_mask = static_cast<uint8_t>(field_mask | (1u << field));
 }
 
 void ACF_MANAGER_READER::LINE_BUILDER::add_argument(ACF_ARGUMENT_TYPE_ENUM type, char const* value,
@@ -799,13 +801,10 @@ ACF_MGR_ASGN_LINE* ACF_MANAGER_READER::append_line(uint8_t flags, char const* te
 void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const* text) {
     bool const catalogue_name = line.catalogue_variable != ACF_VARIABLE_TYPE_NONE;
     size_t size = 0;
-    uint8_t mask = 0;
     uint8_t tail_field = ACF_MGR_ASGN_LINE::FIELD_COUNT;
-    for (int f = 0; f < ACF_MGR_ASGN_LINE::FIELD_COUNT; ++f) {
-        if (line.fields[f] == nullptr) {
-            continue;
-        }
-        mask = static_cast<uint8_t>(mask | (1u << f));
+    // A line gives few of the fields: only those given are visited.
+    for (unsigned fields = line.field_mask; fields != 0; fields &= fields - 1) {
+        int const f = __builtin_ctz(fields);
         if (f == ACF_MGR_ASGN_LINE::NAME && catalogue_name) {
             size += PACKED_VARIABLE_SIZE;
         } else if (line.fields[f] == m_tail_token) {
@@ -824,12 +823,13 @@ void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const*
         at[length] = '\0';
         at += length + 1;
     };
-    for (int f = 0; f < ACF_MGR_ASGN_LINE::FIELD_COUNT; ++f) {
+    for (unsigned fields = line.field_mask; fields != 0; fields &= fields - 1) {
+        int const f = __builtin_ctz(fields);
         if (f == ACF_MGR_ASGN_LINE::NAME && catalogue_name) {
             uint16_t const number = static_cast<uint16_t>(line.catalogue_variable);
             std::memcpy(at, &number, PACKED_VARIABLE_SIZE);
             at += PACKED_VARIABLE_SIZE;
-        } else if (line.fields[f] != nullptr && f != tail_field) {
+        } else if (f != tail_field) {
             put(line.fields[f], line.lengths[f]);
         }
     }
@@ -838,9 +838,9 @@ void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const*
         put(line.argument_values[a], line.argument_lengths[a]);
     }
     reserve_records(1);
-    m_records.back().emplace_back(m_file_index, m_line_number, line.flags, text, packed, mask,
-                                  static_cast<uint8_t>(line.argument_count), tail_field,
-                                  catalogue_name);
+    m_records.back().emplace_back(m_file_index, m_line_number, line.flags, text, packed,
+                                  line.field_mask, static_cast<uint8_t>(line.argument_count),
+                                  tail_field, catalogue_name);
 }
 
 namespace {
