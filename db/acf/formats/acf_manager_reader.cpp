@@ -330,6 +330,7 @@ bool ACF_MANAGER_READER::read_file(char const* file_name, bool quiet,
         m_read_error = full_path + ": " + reason;
         return false;
     }
+    int32_t const line_before = m_line_number;
     m_file_names.push_back(full_path);
     ++m_file_index;
     m_line_number = 0;
@@ -351,6 +352,7 @@ bool ACF_MANAGER_READER::read_file(char const* file_name, bool quiet,
         m_flags = flags_before;
         m_file_names.pop_back();
         --m_file_index;
+        m_line_number = line_before;
         return false;
     }
     m_file_texts.push_back(std::move(text));
