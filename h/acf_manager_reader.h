@@ -186,6 +186,7 @@ private:
         ACF_VARIABLE_TYPE_ENUM catalogue_variable = ACF_VARIABLE_TYPE_NONE;
         char const* fields[ACF_MGR_ASGN_LINE::FIELD_COUNT] = {};
         size_t lengths[ACF_MGR_ASGN_LINE::FIELD_COUNT] = {};
+        uint8_t field_mask = 0; // a bit (1 << field) for each field set
         int32_t argument_count = 0;
         ACF_ARGUMENT_TYPE_ENUM argument_types[MAX_TOKENS] = {};
         char const* argument_values[MAX_TOKENS] = {};
@@ -222,6 +223,9 @@ private:
     void append_built_line(LINE_BUILDER const& line, char const* text);
     // Room for `count` more records without moving any record.
     void reserve_records(size_t count);
+    // The bytes per line a file's first block of records is sized for: settings
+    // lines are longer, and a file of shorter ones takes further blocks.
+    static constexpr size_t EXPECTED_LINE_LENGTH = 16;
     // The catalogue's answers for words, remembered in a small table of fixed
     // size: a file spells few command words and variable names many times, and
     // may spell many names (parameters) once each, which must neither grow the
@@ -258,8 +262,18 @@ private:
     NAME_INFO const& look_up_name(std::string_view name);
     // Every physical line of the padded text; a final line break ends the last
     // line (no empty line follows it, and an empty text has none). Each line
-    // break becomes the NUL that ends the line's text.
-    void read_lines(char* text, size_t size, bool quiet);
+    // break becomes the NUL that ends the line's text. False, with the line
+    // number at the line, when a line holds a NUL byte: the lines before it have
+    // given their records.
+    bool read_lines(char* text, size_t size, bool quiet);
+    // Removes the records from record `first` of block `block` on.
+    void drop_records_from(size_t block, size_t first);
+    // Adds a record of a file just read to the kept ones (unless kept out) and
+    // reads the file a `source` record names, resolved against `directory`;
+    // false when that file could not be read.
+    bool keep_or_source(ACF_MGR_ASGN_LINE* line, std::string const& directory, bool quiet,
+                        std::list<std::string>* include_list, bool keep_this_file_out,
+                        bool keep_included_out);
 
     int32_t m_file_index = -1;
     int32_t m_line_number = -1;

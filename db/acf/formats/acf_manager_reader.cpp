@@ -107,6 +107,7 @@ void ACF_MANAGER_READER::LINE_BUILDER::reset(uint8_t line_flags) {
     flags = line_flags;
     catalogue_variable = ACF_VARIABLE_TYPE_NONE;
     std::fill(std::begin(fields), std::end(fields), nullptr);
+    field_mask = 0;
     argument_count = 0;
 }
 
@@ -114,6 +115,7 @@ void ACF_MANAGER_READER::LINE_BUILDER::set(ACF_MGR_ASGN_LINE::FIELD field, char 
                                            size_t length) {
     fields[field] = text;
     lengths[field] = length;
+    field_mask = static_cast<uint8_t>(field_mask | (1u << field));
 }
 
 void ACF_MANAGER_READER::LINE_BUILDER::add_argument(ACF_ARGUMENT_TYPE_ENUM type, char const* value,
@@ -165,27 +167,24 @@ template <bool QUOTE_IS_SPECIAL> bool is_special(char c) {
            (QUOTE_IS_SPECIAL && c == '"');
 }
 
-// The length of the run at `from` of characters that are copied as they are:
-// every character but the special ones. The run is copied to `to` on the way,
-// with up to 15 bytes after it, which the caller writes over or ignores. Most
-// of a line is such runs.
+// The length of the run at `from` of characters that are copied as they are,
+// which ends at the first special character or before: the vector search stops
+// at every byte up to the blank (all the special characters but the backslash
+// and the quote lie there), and the caller takes a plain one it stopped at one
+// character at a time, as it takes an escape. The run is copied to `to` on the
+// way, with up to 15 bytes after it, which the caller writes over or ignores.
+// Most of a line is such runs.
 template <bool QUOTE_IS_SPECIAL> size_t copy_plain_run(char const* from, char* to) {
 #if defined(__SSE2__)
-    __m128i const nul = _mm_setzero_si128();
-    __m128i const backslash = _mm_set1_epi8('\\');
     __m128i const blank = _mm_set1_epi8(' ');
-    __m128i const tab = _mm_set1_epi8('\t');
-    __m128i const carriage_return = _mm_set1_epi8('\r');
-    __m128i const line_feed = _mm_set1_epi8('\n');
+    __m128i const backslash = _mm_set1_epi8('\\');
     __m128i const quote = _mm_set1_epi8('"');
     for (size_t at = 0;; at += 16) {
         __m128i chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), chunk);
-        __m128i found =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, nul), _mm_cmpeq_epi8(chunk, backslash)),
-                         _mm_or_si128(_mm_cmpeq_epi8(chunk, blank), _mm_cmpeq_epi8(chunk, tab)));
-        found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(chunk, carriage_return),
-                                                 _mm_cmpeq_epi8(chunk, line_feed)));
+        // A byte no greater than the blank, unsigned, is its own minimum with it.
+        __m128i found = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(chunk, blank), chunk),
+                                     _mm_cmpeq_epi8(chunk, backslash));
         if (QUOTE_IS_SPECIAL) {
             found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, quote));
         }
@@ -252,41 +251,27 @@ OPTION_WORD const* find_option_word(char const* word) {
     return nullptr;
 }
 
-// At most the physical lines of the text (one more than its line breaks),
-// room enough for the records; false when the text holds a NUL byte.
-bool count_lines(char const* text, size_t size, size_t* lines) {
-    size_t breaks = 0;
-    size_t at = 0;
+// Where the line at `from` ends: its line break, or the first NUL byte before
+// it. The text is followed by a NUL and at least 16 readable bytes, so that
+// it is searched 16 bytes at a time without a bound of its own.
+char* find_line_end(char* from) {
 #if defined(__SSE2__)
-    // Each line feed adds one to its byte's counter, which is added up before
-    // it can overflow, after at most 255 steps.
     __m128i const nul = _mm_setzero_si128();
     __m128i const line_feed = _mm_set1_epi8('\n');
-    while (size - at >= 16) {
-        size_t const stop = at + std::min<size_t>((size - at) / 16, 255) * 16;
-        __m128i counters = nul;
-        __m128i nuls = nul;
-        for (; at < stop; at += 16) {
-            __m128i chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text + at));
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chunk, line_feed));
-            nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(chunk, nul));
+    for (;; from += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, nul), _mm_cmpeq_epi8(chunk, line_feed))));
+        if (mask != 0) {
+            return from + __builtin_ctz(mask);
         }
-        if (_mm_movemask_epi8(nuls) != 0) {
-            return false;
-        }
-        __m128i sums = _mm_sad_epu8(counters, nul);
-        breaks += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-                  static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
+#else
+    while (*from != '\0' && *from != '\n') {
+        ++from;
+    }
+    return from;
 #endif
-    for (; at < size; ++at) {
-        if (text[at] == '\0') {
-            return false;
-        }
-        breaks += text[at] == '\n' ? 1 : 0;
-    }
-    *lines = breaks + 1;
-    return true;
 }
 
 // Gives the memory pages that lie wholly within bytes [from, to) of a block
@@ -345,77 +330,112 @@ bool ACF_MANAGER_READER::read_file(char const* file_name, bool quiet,
         m_read_error = full_path + ": " + reason;
         return false;
     }
-    size_t lines = 0;
-    if (!count_lines(text.data(), text.size(), &lines)) {
-        char const* const start = text.data();
-        char const* nul = static_cast<char const*>(std::memchr(start, '\0', text.size()));
-        long line = 1 + std::count(start, nul, '\n');
-        m_read_error = full_path + ": line " + std::to_string(line) + " holds a NUL byte";
-        return false;
-    }
+    int32_t const line_before = m_line_number;
     m_file_names.push_back(full_path);
     ++m_file_index;
     m_line_number = 0;
-    // Every line gives at most one record: room for all of them in one block.
-    reserve_records(lines);
-    size_t const block = m_records.size() - 1;
-    size_t const first = m_records[block].size();
-    read_lines(text.data(), text.size(), quiet);
+    // Room for the records of lines of a usual length in one block; a file of
+    // shorter lines goes on in further blocks.
+    reserve_records(text.size() / EXPECTED_LINE_LENGTH + 1);
+    size_t const first_block = m_records.size() - 1;
+    size_t const first = m_records[first_block].size();
+    size_t const messages_before = m_messages.size();
+    uint8_t const flags_before = m_flags;
+    if (!read_lines(text.data(), text.size(), quiet)) {
+        // Nothing of a file refused stays: neither its records nor its messages.
+        m_read_error = full_path + ": line " + std::to_string(m_line_number) + " holds a NUL byte";
+        drop_records_from(first_block, first);
+        while (m_messages.size() > messages_before) {
+            delete m_messages.back();
+            m_messages.pop_back();
+        }
+        m_flags = flags_before;
+        m_file_names.pop_back();
+        --m_file_index;
+        m_line_number = line_before;
+        return false;
+    }
     m_file_texts.push_back(std::move(text));
-    size_t const end = m_records[block].size();
+    // This file's records; sourced files append theirs behind them (or to new
+    // blocks), and no record moves.
+    size_t const last_block = m_records.size() - 1;
+    size_t const end = m_records[last_block].size();
+    auto block_end = [&](size_t block) {
+        return block == last_block ? end : m_records[block].size();
+    };
+    auto block_start = [&](size_t block) { return block == first_block ? first : 0; };
+    size_t records = 0;
+    for (size_t block = first_block; block <= last_block; ++block) {
+        records += block_end(block) - block_start(block);
+    }
     // Room for this file's kept records besides those still due from the files
     // that source it, so that a sourced file's records never make the vector
     // grow (copying it) while the files around it are read.
-    m_kept_lines_due += keep_this_file_out ? 0 : end - first;
+    m_kept_lines_due += keep_this_file_out ? 0 : records;
     m_kept_lines.reserve(m_kept_lines.size() + m_kept_lines_due);
 
     std::string directory = FIO_PATH(full_path).directory();
-    for (size_t i = first; i < end; ++i) {
-        // Sourced files append records behind `end` (or to new blocks); no
-        // record moves.
-        ACF_MGR_ASGN_LINE* line = &m_records[block][i];
-        if (!keep_this_file_out) {
-            line->set_kept_position(static_cast<uint32_t>(m_kept_lines.size()));
-            m_kept_lines.push_back(line);
-            --m_kept_lines_due;
-        }
-        if (!line->test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) ||
-            !line->has_field(ACF_MGR_ASGN_LINE::SOURCE_FILE)) {
-            continue;
-        }
-        std::string sourced = resolve_source_name(directory, line->get_source_file());
-        if (include_list != nullptr) {
-            include_list->push_back(sourced);
-        }
-        if (!read_file(sourced.c_str(), quiet, include_list, keep_included_out,
-                       keep_included_out)) {
-            m_kept_lines_due = 0; // every file being read stops here
-            return false;
+    for (size_t block = first_block; block <= last_block; ++block) {
+        for (size_t i = block_start(block); i < block_end(block); ++i) {
+            if (!keep_or_source(&m_records[block][i], directory, quiet, include_list,
+                                keep_this_file_out, keep_included_out)) {
+                m_kept_lines_due = 0; // every file being read stops here
+                return false;
+            }
         }
     }
     return true;
 }
 
-void ACF_MANAGER_READER::read_lines(char* text, size_t size, bool quiet) {
+bool ACF_MANAGER_READER::keep_or_source(ACF_MGR_ASGN_LINE* line, std::string const& directory,
+                                        bool quiet, std::list<std::string>* include_list,
+                                        bool keep_this_file_out, bool keep_included_out) {
+    if (!keep_this_file_out) {
+        line->set_kept_position(static_cast<uint32_t>(m_kept_lines.size()));
+        m_kept_lines.push_back(line);
+        --m_kept_lines_due;
+    }
+    if (!line->test_flag(ACF_MGR_ASGN_LINE::FLAG_SOURCE) ||
+        !line->has_field(ACF_MGR_ASGN_LINE::SOURCE_FILE)) {
+        return true;
+    }
+    std::string sourced = resolve_source_name(directory, line->get_source_file());
+    if (include_list != nullptr) {
+        include_list->push_back(sourced);
+    }
+    return read_file(sourced.c_str(), quiet, include_list, keep_included_out, keep_included_out);
+}
+
+bool ACF_MANAGER_READER::read_lines(char* text, size_t size, bool quiet) {
     if (size == 0) {
-        return; // no line, not one empty line
+        return true; // no line, not one empty line
     }
     char* start = text;
     char* const end = start + size;
     for (;;) {
         ++m_line_number;
-        char* line_end =
-            static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
-        char* stop = line_end != nullptr ? line_end : end;
+        char* stop = find_line_end(start);
+        if (*stop == '\0' && stop != end) {
+            return false;
+        }
         *stop = '\0'; // the buffer's padding at the end
         process_line(start, static_cast<size_t>(stop - start), quiet);
         // The line break that ends the file ends its last line: no empty line
         // follows it (the writer ends every line with one).
-        if (line_end == nullptr || line_end + 1 == end) {
-            break;
+        if (stop + 1 >= end) {
+            return true;
         }
-        start = line_end + 1;
+        start = stop + 1;
     }
+}
+
+void ACF_MANAGER_READER::drop_records_from(size_t block, size_t first) {
+    while (m_records.size() > block + 1) {
+        m_records.pop_back();
+        m_records_done.pop_back();
+    }
+    std::vector<ACF_MGR_ASGN_LINE>& records = m_records[block];
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
 }
 
 void ACF_MANAGER_READER::process_one_line_from_file(char const* buffer, bool quiet) {
@@ -747,7 +767,10 @@ void ACF_MANAGER_READER::handle_error(char const* text) {
 
 void ACF_MANAGER_READER::reserve_records(size_t count) {
     if (m_records.empty() || m_records.back().capacity() - m_records.back().size() < count) {
-        m_records.emplace_back().reserve(std::max<size_t>(count, 64));
+        // A block at least as large as the last one: a file of lines shorter
+        // than expected fills few blocks.
+        size_t const last = m_records.empty() ? 0 : m_records.back().capacity();
+        m_records.emplace_back().reserve(std::max<size_t>({count, last, 64}));
         m_records_done.push_back(0);
     }
 }
@@ -780,13 +803,10 @@ ACF_MGR_ASGN_LINE* ACF_MANAGER_READER::append_line(uint8_t flags, char const* te
 void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const* text) {
     bool const catalogue_name = line.catalogue_variable != ACF_VARIABLE_TYPE_NONE;
     size_t size = 0;
-    uint8_t mask = 0;
     uint8_t tail_field = ACF_MGR_ASGN_LINE::FIELD_COUNT;
-    for (int f = 0; f < ACF_MGR_ASGN_LINE::FIELD_COUNT; ++f) {
-        if (line.fields[f] == nullptr) {
-            continue;
-        }
-        mask = static_cast<uint8_t>(mask | (1u << f));
+    // A line gives few of the fields: only those given are visited.
+    for (unsigned fields = line.field_mask; fields != 0; fields &= fields - 1) {
+        int const f = __builtin_ctz(fields);
         if (f == ACF_MGR_ASGN_LINE::NAME && catalogue_name) {
             size += PACKED_VARIABLE_SIZE;
         } else if (line.fields[f] == m_tail_token) {
@@ -805,12 +825,13 @@ void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const*
         at[length] = '\0';
         at += length + 1;
     };
-    for (int f = 0; f < ACF_MGR_ASGN_LINE::FIELD_COUNT; ++f) {
+    for (unsigned fields = line.field_mask; fields != 0; fields &= fields - 1) {
+        int const f = __builtin_ctz(fields);
         if (f == ACF_MGR_ASGN_LINE::NAME && catalogue_name) {
             uint16_t const number = static_cast<uint16_t>(line.catalogue_variable);
             std::memcpy(at, &number, PACKED_VARIABLE_SIZE);
             at += PACKED_VARIABLE_SIZE;
-        } else if (line.fields[f] != nullptr && f != tail_field) {
+        } else if (f != tail_field) {
             put(line.fields[f], line.lengths[f]);
         }
     }
@@ -819,9 +840,9 @@ void ACF_MANAGER_READER::append_built_line(LINE_BUILDER const& line, char const*
         put(line.argument_values[a], line.argument_lengths[a]);
     }
     reserve_records(1);
-    m_records.back().emplace_back(m_file_index, m_line_number, line.flags, text, packed, mask,
-                                  static_cast<uint8_t>(line.argument_count), tail_field,
-                                  catalogue_name);
+    m_records.back().emplace_back(m_file_index, m_line_number, line.flags, text, packed,
+                                  line.field_mask, static_cast<uint8_t>(line.argument_count),
+                                  tail_field, catalogue_name);
 }
 
 namespace {

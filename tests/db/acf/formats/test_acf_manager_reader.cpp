@@ -281,6 +281,9 @@ TEST_F(ReaderFiles, AFieldEndingTheLineIsReadFromTheLine) {
         {"set_parameter -name A\\ x", "flags=8 name=\"A\" value=\"x\"", LINE::VALUE},
         // a lone backslash at the end stays in the word and in the line
         {"set_parameter -name A x\\", "flags=8 name=\"A\" value=\"x\\\"", LINE::VALUE},
+        // control characters are plain text, in the tail as anywhere
+        {"set_parameter -name A x\x01y\fz\v", "flags=8 name=\"A\" value=\"x\x01y\fz\v\"",
+         LINE::VALUE},
         // not the line's tail, or not as it stands there
         {"set_parameter -name A \"x\"", "flags=8 name=\"A\" value=\"x\"", NONE},
         {"set_parameter -name A \"x y\"", "flags=8 name=\"A\" value=\"x y\"", NONE},
@@ -643,6 +646,55 @@ TEST_F(ReaderFiles, EveryLineOfALongFileAndNulBytesAnywhere) {
         EXPECT_EQ(reader.get_read_error(),
                   path + ": line " + std::to_string(c.line) + " holds a NUL byte");
         EXPECT_TRUE(reader.get_assignment_lines().empty()) << c.at;
+    }
+}
+
+// A file of lines far shorter than usual needs more records than its first
+// block holds: they go on in further blocks, in file order, and a file sourced
+// from the middle still follows the line that names it.
+TEST_F(ReaderFiles, AFileOfShortLinesKeepsEveryRecordInOrder) {
+    write("inc.tsf", "set_parameter -name INC 1\n");
+    std::string const blanks(3000, '\n');
+    std::string top =
+        write("top.tsf", blanks + "source inc.tsf\n" + blanks + "set_parameter -name LAST 1\n");
+    ACF_MANAGER_READER reader;
+    ASSERT_TRUE(reader.read_file(top.c_str(), false, nullptr, false, false));
+    std::vector<ACF_MGR_ASGN_LINE*> const& records = reader.get_assignment_lines();
+    ASSERT_EQ(records.size(), 6003u);
+    for (size_t i = 0; i < records.size(); ++i) {
+        bool const sourced = i == 3001;
+        EXPECT_EQ(records[i]->get_file_index(), sourced ? 1 : 0) << i;
+        EXPECT_EQ(records[i]->get_line_number(),
+                  sourced ? 1 : static_cast<int32_t>(i < 3001 ? i + 1 : i))
+            << i;
+    }
+    EXPECT_EQ(describe(*records[3000]), "flags=20 source=\"inc.tsf\"");
+    EXPECT_EQ(describe(*records[3001]), "flags=8 name=\"INC\" value=\"1\"");
+    EXPECT_EQ(describe(*records[6002]), "flags=8 name=\"LAST\" value=\"1\"");
+}
+
+// The lines before a NUL byte are read before the byte is met: a file refused
+// for it leaves none of their records or messages, nor its name, and what the
+// files read before it gave stays as it was.
+TEST_F(ReaderFiles, AFileRefusedForANulByteLeavesNothingOfItsLines) {
+    std::string good = write("good.tsf", "set_parameter -name GOOD 1\n");
+    std::string bad =
+        write("bad.tsf", std::string("set_global_assignment -name ADV_NETLIST_OPT_TEST On\n"
+                                     "set_global_assignment -name VHDL_FILE x.vhd -tip x.tip\n"
+                                     "set_parameter -name P 1\nx\0y\n",
+                                     135));
+    ACF_MANAGER_READER reader;
+    ASSERT_TRUE(reader.read_file(good.c_str(), false, nullptr, false, false));
+    EXPECT_FALSE(reader.read_file(bad.c_str(), false, nullptr, false, false));
+    EXPECT_EQ(reader.get_read_error(), bad + ": line 4 holds a NUL byte");
+    EXPECT_EQ(describe_all(reader), std::vector<std::string>{"flags=8 name=\"GOOD\" value=\"1\""});
+    EXPECT_EQ(reader.get_file_name(1), nullptr);
+    EXPECT_FALSE(reader.is_assignment_dropped());
+    std::list<MSG_POST*> messages;
+    reader.get_post_messages(&messages);
+    EXPECT_TRUE(messages.empty());
+    for (MSG_POST* message : messages) {
+        delete message;
     }
 }
 
