@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <list>
+#include <optional>
 #include <unistd.h>
 
 MEM_UNIT_INITIALIZER(IPMAN);
@@ -179,6 +180,13 @@ bool IPMAN_IPRGEN_CMD::run_files(std::vector<std::string> const& names, bool fou
     }
     unsigned const count = static_cast<unsigned>(names.size());
     bool all_succeeded = true;
+    // The lines between two wizard runs (a file's result, the next file's
+    // progress) go out in one write, once the next wizard has been started: a
+    // reader of a pipe is woken once between two runs, while the wizard runs
+    // rather than while it is being started, which a reader waking on another
+    // processor slows. Where a terminal shows each line at once, it still does.
+    std::optional<MSG_OUTPUT_BATCH> unwritten;
+    unwritten.emplace();
     if (count > 0) {
         set_status_report(progress_percent(count, 0));
     }
@@ -190,11 +198,11 @@ bool IPMAN_IPRGEN_CMD::run_files(std::vector<std::string> const& names, bool fou
         if (refused && fail_type == IPMAN_FAIL_REGEN_WRITE_PROTECTED) {
             ipman_post(MSG_IPMAN::E::READ_ONLY_FILE(FIO_PATH(file).full_path().c_str()));
         }
-        int exit_code = refused ? 0 : ip_mgr->run_ip_regeneration(names[i]);
-        // A file's result and the next file's progress line go out in one
-        // write, so that a reader of a pipe is woken once between two wizard
-        // runs; the progress line still comes before its wizard starts.
-        MSG_OUTPUT_BATCH together;
+        int exit_code = refused ? 0
+                                : ip_mgr->run_ip_regeneration(names[i], [&] { unwritten.reset(); });
+        // Written here when no wizard was started.
+        unwritten.reset();
+        unwritten.emplace();
         if (refused || exit_code != 0) {
             MSG_E* failed = MSG_IPMAN::E::IPRGEN_FAILED("", name);
             std::string why = failure_reason(*ip_mgr, file, fail_type, exit_code);

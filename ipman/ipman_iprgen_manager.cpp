@@ -333,7 +333,8 @@ std::string IPMAN_IPRGEN_MANAGER::wizard_command_line(std::string const& file) c
            thr_process_quote_argument(unquoted(file));
 }
 
-int IPMAN_IPRGEN_MANAGER::run_ip_regeneration(std::string const& file) {
+int IPMAN_IPRGEN_MANAGER::run_ip_regeneration(std::string const& file,
+                                              std::function<void()> const& started) {
     if (file.empty()) {
         return 2;
     }
@@ -343,6 +344,9 @@ int IPMAN_IPRGEN_MANAGER::run_ip_regeneration(std::string const& file) {
     long pid = 0;
     if (!thr_process_create(command.c_str(), "", &out, &out, &process, &pid)) {
         return 2;
+    }
+    if (started) {
+        started();
     }
     char buffer[1025];
     size_t count = 0;

@@ -6,6 +6,7 @@
 #include "suite/fileio/fio.h"
 #include "suite/wizman/wizman_files.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -122,10 +123,12 @@ public:
                            std::vector<WIZMAN_FILE_UPDATE> const& together = {});
 
     // Runs the IP wizard silently on one file as a child process, logging its
-    // output as debug lines. Returns the wizard's exit code, or 2 when the name
-    // is empty or the wizard cannot be started. A name written between quotes
-    // (as the command line's file list keeps them) is the name inside them.
-    int run_ip_regeneration(std::string const& file);
+    // output as debug lines; `started`, when given, is called once the wizard
+    // has been started. Returns the wizard's exit code, or 2 when the name is
+    // empty or the wizard cannot be started. A name written between quotes (as
+    // the command line's file list keeps them) is the name inside them.
+    int run_ip_regeneration(std::string const& file,
+                            std::function<void()> const& started = nullptr);
 
     // The name a file list gives between quotes, without them; any other name as it is.
     static std::string unquoted(std::string const& name);

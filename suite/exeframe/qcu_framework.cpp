@@ -1,5 +1,7 @@
 #include "suite/exeframe/qcu_framework.h"
 
+#include "suite/messages/msg.h"
+
 #include <cstdio>
 
 namespace {
@@ -11,7 +13,9 @@ std::unique_ptr<QCU_FACADE>& the_facade() {
 
 void QCU_FACADE::report_status(int percent) {
     std::printf("Info: %s progress: %d%%\n", m_app_name.c_str(), percent);
-    std::fflush(stdout);
+    if (!MSG_OUTPUT_BATCH::is_open()) {
+        std::fflush(stdout);
+    }
 }
 
 QCU_FRAMEWORK::~QCU_FRAMEWORK() = default;

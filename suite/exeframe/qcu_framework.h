@@ -10,7 +10,8 @@
 class QCU_FACADE {
 public:
     explicit QCU_FACADE(std::string app_name) : m_app_name(std::move(app_name)) {}
-    // Prints "Info: <App name> progress: <n>%" on standard output.
+    // Prints "Info: <App name> progress: <n>%" on standard output, at once
+    // unless an output batch (msg.h) is open.
     void report_status(int percent);
 
 private:

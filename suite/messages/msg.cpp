@@ -175,6 +175,10 @@ bool MSG_BASE::post() {
 
 MSG_OUTPUT_BATCH::MSG_OUTPUT_BATCH() { ++open_batches; }
 
+bool MSG_OUTPUT_BATCH::is_open() {
+    return open_batches > 0;
+}
+
 MSG_OUTPUT_BATCH::~MSG_OUTPUT_BATCH() {
     if (--open_batches == 0) {
         std::fflush(stdout);

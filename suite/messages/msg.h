@@ -229,14 +229,17 @@ template <class SUBSYSTEM> MSG_D* MSG_DEBUG_FACTORY<SUBSYSTEM>::DEBUG_MSG(char c
 }
 
 // Lines written together: while one lives, the messages that this thread posts
-// stay in standard output's buffer instead of being flushed one by one, and go
-// out with the next flush (its end flushes at the latest). Lines that a program
+// (and the lines of anything else that asks `is_open` before it flushes) stay
+// in standard output's buffer instead of being flushed one by one, and go out
+// with the next flush (its end flushes at the latest). Lines that a program
 // writes at the same moment then reach a pipe in one write, which wakes a
 // reader once for all of them. Nothing waits for long inside one.
 class MSG_OUTPUT_BATCH {
 public:
     MSG_OUTPUT_BATCH();
     ~MSG_OUTPUT_BATCH();
+    // Whether one lives in this thread.
+    static bool is_open();
     MSG_OUTPUT_BATCH(MSG_OUTPUT_BATCH const&) = delete;
     MSG_OUTPUT_BATCH& operator=(MSG_OUTPUT_BATCH const&) = delete;
 };

@@ -1,11 +1,15 @@
 #include "suite/exeframe/qexe.h"
+#include "suite/messages/msg.h"
 #include "suite/tclglue/atcl.h"
 
 #include "tests/support/test_workspace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +190,45 @@ TEST(ExeFrame, FacadeReportsProgress) {
     testing::internal::CaptureStdout();
     QCU_FRAMEWORK::get_facade()->report_status(66);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Info: Tool progress: 66%\n");
+}
+
+// A program that writes its lines into a pipe lets a progress line wait, like a
+// posted message, for the batch of lines it belongs to.
+TEST(ExeFrame, ProgressLineWaitsForTheEndOfAnOpenOutputBatch) {
+    RECORDING_COMMAND command;
+    run(command, {});
+    ASSERT_NE(QCU_FRAMEWORK::get_facade(), nullptr);
+    std::fflush(stdout);
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    int const saved = dup(1);
+    dup2(fileno(file), 1);
+    // Buffered as standard output into a pipe or a file is.
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    auto written = [&] {
+        struct stat st;
+        return fstat(fileno(file), &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+    };
+    // Taken first and checked once standard output is back, so that the
+    // messages of a failed expectation do not land in the file.
+    long inside = 0;
+    {
+        MSG_OUTPUT_BATCH batch;
+        QCU_FRAMEWORK::get_facade()->report_status(50);
+        inside = written();
+    }
+    long const after_batch = written();
+    QCU_FRAMEWORK::get_facade()->report_status(100);
+    long const alone = written();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::setvbuf(stdout, nullptr, isatty(1) ? _IOLBF : _IOFBF, BUFSIZ);
+    std::fclose(file);
+    long const line = sizeof "Info: Tool progress: 50%\n" - 1;
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(after_batch, line);
+    EXPECT_EQ(alone, 2 * line + 1);
 }
 
 } // namespace
