@@ -519,11 +519,13 @@ bool HDB_JSON_READER::start_object(size_t) {
         push(PLACE_FILE).flags = &m_cap.m_files.back().flags;
         return true;
     }
-    case PLACE_UNIT:
-        m_cap.m_design_units.emplace_back().position =
-            static_cast<uint32_t>(m_cap.m_design_units.size() - 1);
+    case PLACE_UNIT: {
+        // Its place is the number of units before it.
+        uint32_t const position = static_cast<uint32_t>(m_cap.m_design_units.size());
+        m_cap.m_design_units.emplace_back().position = position;
         push(PLACE_UNIT);
         return true;
+    }
     case PLACE_SECTION:
         m_cap.m_sections.emplace_back();
         push(PLACE_SECTION).options = &m_cap.m_sections.back().string_options;

@@ -105,6 +105,15 @@ TEST(Hierdb, AccessorsOfInstancesUnitsFilesAndSections) {
     EXPECT_EQ(cap->get_string_option(3, "IP_TOOL_NAME", "a.tip"), nullptr);
 }
 
+TEST(Hierdb, EachDesignUnitKnowsItsPlaceAmongTheUnitsFromZero) {
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap = HDB_CMP_ACTION_PT_INSTANCE::parse(DESIGN);
+    std::deque<HDB_DESIGN_UNIT> const& units = cap->get_design_units();
+    ASSERT_EQ(units.size(), 3u);
+    for (size_t at = 0; at < units.size(); ++at) {
+        EXPECT_EQ(units[at].position, at) << units[at].name << " in " << units[at].library;
+    }
+}
+
 TEST(Hierdb, TheLastOptionOfAnIpSettingsFileWinsWhateverTheCaseOfItsName) {
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap = HDB_CMP_ACTION_PT_INSTANCE::parse(R"({
       "version": 1,
