@@ -152,11 +152,11 @@ public:
         if (kept == nullptr) {
             return find();
         }
-        if (!kept->unit_found) {
-            kept->unit = find();
-            kept->unit_found = true;
+        if (kept->unit == UNKNOWN) {
+            HDB_DESIGN_UNIT const* unit = find();
+            kept->unit = unit == nullptr ? NONE : unit->position;
         }
-        return kept->unit;
+        return kept->unit == NONE ? nullptr : &m_cap->get_design_units()[kept->unit];
     }
 
     // The IP name, version and generator that the project's settings give
@@ -310,14 +310,15 @@ private:
         std::string version;
     };
 
-    // What is kept of an instance: its design unit (once found), its IP data
-    // (UNKNOWN, NONE when it is no IP component, else the position of its
-    // data) and its enclosing component (UNKNOWN, NONE, else its position).
+    // What is kept of an instance, each UNKNOWN until found: its design unit
+    // (NONE when it has none, else the unit's position), its IP data (NONE
+    // when it is no IP component, else the position of its data) and its
+    // enclosing component (NONE, else its position). Positions rather than
+    // pointers keep the record of each of the many instances small.
     static constexpr uint32_t UNKNOWN = UINT32_MAX;
     static constexpr uint32_t NONE = UINT32_MAX - 1;
     struct INSTANCE {
-        HDB_DESIGN_UNIT const* unit = nullptr;
-        bool unit_found = false;
+        uint32_t unit = UNKNOWN;
         uint32_t ip_data = UNKNOWN;
         uint32_t enclosing = UNKNOWN;
     };
