@@ -67,6 +67,10 @@ bool MEM_FRONT_CACHE::grow(STACK& s) {
     if (p == MAP_FAILED) {
         return false;
     }
+    // Every new entry is written before the stack grows again: its pages are
+    // faulted in with one call, which costs a good deal less than a fault each
+    // at the pushes (older kernels refuse the advice; the pushes then fault).
+    madvise(static_cast<char*>(p) + old_bytes, new_bytes - old_bytes, MADV_POPULATE_WRITE);
     s.blocks = static_cast<MEM_BLOCK**>(p);
     s.capacity = static_cast<uint32_t>(new_bytes / sizeof(MEM_BLOCK*));
     return true;
