@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1164,6 +1165,20 @@ TEST_F(OwnHeapDeathTest, CorruptionIsReportedAndEndsTheProcess) {
     }
 }
 
+// A write into a page that can be neither read nor written: the process dies of
+// the fault (a sanitizer catches it and reports it itself).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+bool faulted(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+char const* const kFaultReport = "SEGV on unknown address";
+#else
+bool faulted(int status) {
+    return ::testing::KilledBySignal(SIGSEGV)(status);
+}
+char const* const kFaultReport = "";
+#endif
+
 // Freed large pages stay mapped for the next large requests: a write into one
 // is still found, by the free pattern when memory is checked, else by the
 // fault of a page that can be neither read nor written.
@@ -1184,8 +1199,7 @@ TEST_F(OwnHeapDeathTest, AWriteIntoAFreedLargeBlockIsStillFound) {
         {"memory checked, found when the kept pages are given back, as at a thread's end", true,
          release_kept_mappings,
          ::testing::ExitedWithCode(1), "Free memory corrupted at"},
-        {"memory unchecked, faults at the write", false, [] {},
-         ::testing::KilledBySignal(SIGSEGV), ""},
+        {"memory unchecked, faults at the write", false, [] {}, faulted, kFaultReport},
     };
     for (CASE const& c : cases) {
         EXPECT_EXIT(
