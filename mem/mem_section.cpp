@@ -1,6 +1,7 @@
 #include "mem/mem_section.h"
 
 #include "mem/mem_free_pattern.h"
+#include "mem/mem_kept_mapping.h"
 #include "mem/mem_section_vm.h"
 #include "mem/mem_segment.h"
 #include "mem/mem_segment_support.h"
@@ -70,11 +71,15 @@ MEM_MEGA_PAGE* MEM_MEGA_PAGE::allocate_mega_page(size_t request, size_t preferre
         size = round_up(bytes_needed(size, request), 0x10000);
     }
     bool large = size > preferred;
-    size_t actual = 0;
-    char* head = static_cast<char*>(
-        mem_aligned_valloc(size, large ? size : std::max(preferred, size), 0x10000, &actual));
-    if (head == nullptr) {
-        return nullptr;
+    size_t actual = size;
+    char* head = large ? mem_take_kept_mapping(size) : nullptr;
+    bool reused = head != nullptr;
+    if (!reused) {
+        head = static_cast<char*>(
+            mem_aligned_valloc(size, large ? size : std::max(preferred, size), 0x10000, &actual));
+        if (head == nullptr) {
+            return nullptr;
+        }
     }
 
     void* record = mem_free_mega_page_queue;
@@ -94,8 +99,11 @@ MEM_MEGA_PAGE* MEM_MEGA_PAGE::allocate_mega_page(size_t request, size_t preferre
     page->m_raw_mega_page_size = actual;
     page->m_locked_below = LOCKED_BELOW_UNKNOWN;
 
-    // The arrays of a fresh mapping are already zero.
+    // The arrays of a fresh mapping are already zero; a reused one held a page's.
     char* arrays = head + kArraysOffset;
+    if (reused) {
+        std::memset(arrays, 0, arrays_bytes(page->m_number_of_pages, page->m_heap_base));
+    }
     page->m_page_max_free_block_size_heap = reinterpret_cast<uint32_t*>(arrays);
     page->m_page_max_free_block_size_array =
         page->m_page_max_free_block_size_heap + page->m_heap_base;
@@ -139,7 +147,11 @@ void MEM_MEGA_PAGE::deallocate_mega_page(MEM_MEGA_PAGE* page) {
     MEM_ASSERT(mem_critical_section.is_locked());
     mem_set_mega_page_for_range(page->head(), page->tail(), nullptr);
     MEM_SEGMENT_INTERNAL::s_net_memory_overhead -= page->m_overhead_bytes;
-    mem_vfree(page->head(), page->m_raw_mega_page_size);
+    if (page->m_large) {
+        mem_keep_mapping(page->head(), page->m_raw_mega_page_size);
+    } else {
+        mem_vfree(page->head(), page->m_raw_mega_page_size);
+    }
     page->m_next_mega_page = mem_free_mega_page_queue;
     mem_free_mega_page_queue = page;
 }

@@ -3,6 +3,7 @@
 #include "mem/mem_segment.h"
 
 #include "mem/mem_free_pattern.h"
+#include "mem/mem_kept_mapping.h"
 #include "mem/mem_section_vm.h"
 #include "mem/mem_segment_support.h"
 #include "mem/mem_segment_tracking.h"
@@ -255,6 +256,8 @@ void MEM_MANAGER_INTERNAL::end_thread_segment() {
     MEM_LOCK lock;
     segment->free_interthread_delete_queue();
     segment->flush_front_cache();
+    // A thread's end gives memory back, the freed large pages kept among it.
+    mem_release_kept_mappings();
     if (segment == mem_first_threads_segment) {
         return;
     }

@@ -1,6 +1,7 @@
 // The own heap driven directly: blocks, mega pages, segments, the inter-thread
 // delete queue, trimming and returning pages, validation and guard checks.
 #include "mem/mem_config.h"
+#include "mem/mem_kept_mapping.h"
 #include "mem/mem_own_heap.h"
 #include "mem/mem_section.h"
 #include "mem/mem_section_vm.h"
@@ -11,10 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -162,7 +169,7 @@ TEST_F(OwnHeap, ReallocationKeepsContentsAndZeroFillsGrowth) {
     release(larger);
 }
 
-TEST_F(OwnHeap, LargeRequestGetsItsOwnPageThatIsUnmappedWhenFreed) {
+TEST_F(OwnHeap, LargeRequestGetsItsOwnPageThatThePageTableForgetsWhenFreed) {
     void* p = allocate(1000000);
     MEM_MEGA_PAGE* page = mem_heap_page_of(p);
     ASSERT_NE(page, nullptr);
@@ -176,6 +183,133 @@ TEST_F(OwnHeap, LargeRequestGetsItsOwnPageThatIsUnmappedWhenFreed) {
     char* head = page->head();
     release(p);
     EXPECT_EQ(mem_get_mega_page_from_address(head + 0x10000), nullptr);
+}
+
+// Whether the OS page holding `address` is mapped at all.
+bool mapped(void const* address) {
+    auto page = reinterpret_cast<uintptr_t>(address) & ~(uintptr_t(sysconf(_SC_PAGESIZE)) - 1);
+    unsigned char resident = 0;
+    return mincore(reinterpret_cast<void*>(page), 1, &resident) == 0;
+}
+
+void release_kept_mappings() {
+    MEM_LOCK lock;
+    mem_release_kept_mappings();
+}
+
+// The memory check switched for a test's body, and back.
+class MemoryCheck {
+public:
+    explicit MemoryCheck(bool on) : saved_(mem_check_memory) { mem_check_memory = on; }
+    ~MemoryCheck() { mem_check_memory = saved_; }
+    MemoryCheck(MemoryCheck const&) = delete;
+    MemoryCheck& operator=(MemoryCheck const&) = delete;
+
+private:
+    bool saved_;
+};
+
+TEST_F(OwnHeap, AFreedLargeBlockServesTheNextLargeRequestNeedingAtLeastHalfOfItZeroFilled) {
+    constexpr size_t FREED = 2000000;
+    struct CASE {
+        char const* name;
+        bool check;
+        size_t again;
+        bool reused;
+    };
+    CASE const cases[] = {
+        {"the same size, memory checked", true, FREED, true},
+        {"the same size, memory unchecked", false, FREED, true},
+        {"a smaller request needing more than half", true, 1200000, true},
+        {"a smaller request needing more than half, memory unchecked", false, 1200000, true},
+        {"a request needing less than half", true, 700000, false},
+        {"a larger request", true, 3000000, false},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryCheck check(c.check);
+        release_kept_mappings();
+        auto* p = static_cast<unsigned char*>(allocate(FREED));
+        char* tail = mem_heap_page_of(p)->tail();
+        std::memset(p, 0x5A, FREED);
+        release(p);
+        EXPECT_TRUE(mapped(p)) << "kept mapped";
+        bool allocated = true;
+        EXPECT_FALSE(mem_own_heap_owns(p, &allocated)) << "no page of the heap holds it";
+        EXPECT_EQ(mem_get_mega_page_from_address(tail - 0x10000), nullptr);
+
+        auto* q = static_cast<unsigned char*>(allocate(c.again));
+        EXPECT_TRUE(all_bytes(q, c.again, 0));
+        MEM_MEGA_PAGE* page = mem_heap_page_of(q);
+        EXPECT_EQ(page->tail() == tail, c.reused);
+        EXPECT_EQ(page->m_end % 0x10000, 0u);
+        EXPECT_EQ(page->m_size, 0u) << "the one free block was exactly the request";
+        segment()->validate(nullptr, 0);
+        release(q);
+    }
+    release_kept_mappings();
+}
+
+TEST_F(OwnHeap, FreedLargeBlocksKeepAtMostFourMappingsOfSixtyFourMegabytesTogether) {
+    constexpr size_t MB = size_t(1) << 20;
+    struct CASE {
+        char const* name;
+        std::vector<size_t> sizes; // allocated in turn, then released in turn
+        std::vector<bool> kept;    // which of them stay mapped
+    };
+    CASE const cases[] = {
+        {"six pages: the last four freed", {MB, 2 * MB, 3 * MB, 4 * MB, 5 * MB, 6 * MB},
+         {false, false, true, true, true, true}},
+        {"two pages passing the bytes: the last", {30 * MB, 40 * MB}, {false, true}},
+        {"one page beyond the bytes: none", {70 * MB}, {false}},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.name);
+        release_kept_mappings();
+        std::vector<void*> blocks;
+        for (size_t size : c.sizes) {
+            blocks.push_back(allocate(size));
+        }
+        for (void* block : blocks) {
+            release(block);
+        }
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(mapped(blocks[i]), c.kept[i]) << "block " << i;
+        }
+    }
+    release_kept_mappings();
+}
+
+TEST_F(OwnHeap, ABlockThatKeepsGrowingLeavesNoneOfItsFormerSizesMapped) {
+    release_kept_mappings();
+    std::vector<void*> former;
+    void* block = allocate(1 << 20);
+    for (size_t size = 2 << 20; size <= (16 << 20); size *= 2) {
+        void* larger = allocate(size);
+        release(block);
+        former.push_back(block);
+        block = larger;
+    }
+    for (size_t i = 0; i + 1 < former.size(); ++i) {
+        EXPECT_FALSE(mapped(former[i])) << "size " << i;
+    }
+    EXPECT_TRUE(mapped(former.back())) << "the last freed is kept until a larger request";
+    release(block);
+    release_kept_mappings();
+}
+
+void* allocate_and_release_large(void*) {
+    void* p = allocate(2000000);
+    EXPECT_TRUE(mem_own_heap_release(p));
+    return p;
+}
+
+TEST_F(OwnHeap, AThreadsEndGivesTheFreedLargePagesKeptBack) {
+    release_kept_mappings();
+    uintptr_t thread = thr_thread_create(allocate_and_release_large, nullptr);
+    ASSERT_NE(thread, 0u);
+    void* freed = thr_thread_join(thread);
+    EXPECT_FALSE(mapped(freed));
 }
 
 // Random allocation, reallocation and release with full validation after every
@@ -1028,6 +1162,58 @@ TEST_F(OwnHeapDeathTest, CorruptionIsReportedAndEndsTheProcess) {
     };
     for (CASE const& c : cases) {
         EXPECT_EXIT(c.spoil(), ::testing::ExitedWithCode(1), c.report) << c.name;
+    }
+}
+
+// A write into a page that can be neither read nor written: the process dies of
+// the fault (a sanitizer catches it and reports it itself).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+bool faulted(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+char const* const kFaultReport = "SEGV on unknown address";
+#else
+bool faulted(int status) {
+    return ::testing::KilledBySignal(SIGSEGV)(status);
+}
+char const* const kFaultReport = "";
+#endif
+
+// Freed large pages stay mapped for the next large requests: a write into one
+// is still found, by the free pattern when memory is checked, else by the
+// fault of a page that can be neither read nor written.
+TEST_F(OwnHeapDeathTest, AWriteIntoAFreedLargeBlockIsStillFound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct CASE {
+        char const* name;
+        bool check;
+        void (*after_write)();
+        std::function<bool(int)> ends;
+        char const* report;
+    };
+    CASE const cases[] = {
+        {"memory checked, found when reused", true, [] { allocate(2000000); },
+         ::testing::ExitedWithCode(1), "Free memory corrupted at"},
+        {"memory checked, found when given back", true, [] { allocate(8000000); },
+         ::testing::ExitedWithCode(1), "Free memory corrupted at"},
+        {"memory checked, found when the kept pages are given back, as at a thread's end", true,
+         release_kept_mappings,
+         ::testing::ExitedWithCode(1), "Free memory corrupted at"},
+        {"memory unchecked, faults at the write", false, [] {}, faulted, kFaultReport},
+    };
+    for (CASE const& c : cases) {
+        EXPECT_EXIT(
+            {
+                MemoryCheck check(c.check);
+                release_kept_mappings();
+                auto* p = static_cast<unsigned char*>(allocate(2000000));
+                release(p);
+                p[1000] = 1;
+                c.after_write();
+                std::exit(0);
+            },
+            c.ends, c.report)
+            << c.name;
     }
 }
 
