@@ -10,10 +10,12 @@
 // page table names no page for them, so to the heap their addresses are
 // foreign: a release of one is a bad free as for an unmapped address, and no
 // usage, leak, callstack or overhead figure counts them (the system-memory
-// counter does: they are still mapped). While kept they can be neither read
-// nor written (PROT_NONE), so that a write through a pointer to a freed block
-// faults as it would on the unmapped page; their pages stay resident, so
-// taking one back is one mprotect.
+// counter does: they are still mapped). A write through a pointer to a freed
+// block is still found: with the memory check on, a kept mapping holds the
+// free pattern, checked when it is taken back or unmapped; with it off, it can
+// be neither read nor written while kept (PROT_NONE), so that such a write
+// faults as it would on the unmapped page. Their pages stay resident either
+// way, so taking one back costs no fresh pages.
 //
 // Bounds: at most MEM_KEPT_MAPPINGS mappings of at most MEM_KEPT_BYTES_LIMIT
 // bytes together. A freed page larger than the limit is unmapped at once; one
