@@ -169,13 +169,12 @@ double gen_local_atof(char const* text) {
 
 std::string gen_get_module_filename() {
     // The running program stays the same file for the life of the process:
-    // looked up once, not on each of the many calls of a long run.
-    static std::string const module = [] {
-        char buf[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-    }();
-    return module;
+    // looked up once, not on each of the many calls of a long run. The name is
+    // kept in plain storage that no exit-time destructor frees, because the
+    // memory manager asks for it again at exit to name its leak report.
+    static char module[PATH_MAX];
+    static ssize_t const length = readlink("/proc/self/exe", module, sizeof module - 1);
+    return length > 0 ? std::string(module, static_cast<size_t>(length)) : std::string();
 }
 
 namespace {

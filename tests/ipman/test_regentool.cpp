@@ -375,25 +375,42 @@ TEST_F(Regentool, HelpListsTheOptionsFromTheHelpFile) {
 
 // The program gives the memory manager its own file name: the leak report of a
 // run is named after the program and says which program leaked. The program runs
-// from a copy in the workspace, so its report lands there.
+// from a copy in the workspace, so its report lands there. A run that looks for
+// the wizard beside the program asks for that name during the run as well as at
+// exit, when the report is written.
 TEST_F(Regentool, LeakReportIsNamedAndHeadedWithTheProgram) {
     std::string program = m_workspace.path("regentool");
     std::filesystem::copy_file(REGENTOOL_PATH, program);
     program = std::filesystem::canonical(program).string();
-    // A folder without variation files: the wizard is not needed beside the copy.
-    std::string const empty = m_workspace.path("empty");
-    std::filesystem::create_directory(empty);
-    setenv("MEM_PRINT_LEAK_WARNINGS", "on", 1);
-    TEST_RUN_RESULT result =
-        test_run(thr_process_quote_argument(program) + " --project_directory=.", empty);
-    unsetenv("MEM_PRINT_LEAK_WARNINGS");
-    EXPECT_EQ(result.status, 0) << result.output;
-    std::string report = test_read_file(program + "_leak_warning.txt");
-    EXPECT_NE(report.find("Executable: \t" + program + "\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("Where leaked memory was allocated: " + program + "\n"),
-              std::string::npos)
-        << report;
-    EXPECT_FALSE(std::filesystem::exists(empty + "/_leak_warning.txt"));
+    struct CASE {
+        char const* folder;
+        char const* variation_file; // none: the wizard is not looked for
+    } const cases[] = {{"empty", nullptr}, {"one variation file", "core_a.v"}};
+    for (CASE const& c : cases) {
+        std::string const folder = m_workspace.path(c.folder);
+        std::filesystem::create_directory(folder);
+        if (c.variation_file != nullptr) {
+            std::filesystem::copy_file(FIXTURE + "/" + c.variation_file,
+                                       folder + "/" + c.variation_file);
+        }
+        std::filesystem::remove(program + "_leak_warning.txt");
+        setenv("MEM_PRINT_LEAK_WARNINGS", "on", 1);
+        TEST_RUN_RESULT result =
+            test_run(thr_process_quote_argument(program) + " --project_directory=.", folder);
+        unsetenv("MEM_PRINT_LEAK_WARNINGS");
+        // The wizard is not beside the copy: the variation file's upgrade fails.
+        EXPECT_EQ(result.status, c.variation_file == nullptr ? 0 : 1) << result.output;
+        std::string report = test_read_file(program + "_leak_warning.txt");
+        EXPECT_NE(report.find("Executable: \t" + program + "\n"), std::string::npos)
+            << c.folder << "\n" << report;
+        EXPECT_NE(report.find("Where leaked memory was allocated: " + program + "\n"),
+                  std::string::npos)
+            << c.folder << "\n" << report;
+        for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().string().find("_leak_warning.txt"), std::string::npos)
+                << c.folder << ": " << entry.path();
+        }
+    }
 }
 
 // The folder road hands each found path on as it is: a name holding quotes and
