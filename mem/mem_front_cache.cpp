@@ -22,7 +22,7 @@ namespace {
         mem_internal_error(__FILE__, __LINE__, "Bad begin guard at: 0x%p\n",
                            static_cast<void*>(block));
     }
-    MEM_ASSERT(block->is_cached() && block->m_size == block_size);
+    MEM_ASSERT(block->is_cached() && block->size_field() == block_size);
     auto* after = reinterpret_cast<MEM_BLOCK*>(reinterpret_cast<char*>(block) + block_size);
     mem_internal_error(__FILE__, __LINE__, "Bad end (begin) guard at: 0x%p (0x%p)\n",
                        static_cast<void*>(block), static_cast<void*>(after));
@@ -124,7 +124,7 @@ bool MEM_SEGMENT_INTERNAL::cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block) {
     }
     block->validate_used();
     uint32_t word = block->word();
-    size_t size = block->m_size; // 0 for blocks of a sub-page or more
+    size_t size = block->size_field(); // 0 for blocks of a sub-page or more
     if (!MEM_FRONT_CACHE::holds_size(size)) {
         return false;
     }
@@ -138,13 +138,11 @@ MEM_SEGMENT_INTERNAL::hand_out(MEM_BLOCK* block, size_t block_size, size_t size,
                                MEM_TRACKER_DATA* tracker) {
     uint32_t link =
         tracker != nullptr ? mem_segment_tracker_id(tracker) & MEM_BLOCK::TRACKER_ID_MASK : 0;
-    if (block->note_spare_bytes(block_size, size)) {
-        link |= MEM_BLOCK::HAS_SPARE_BYTES;
-    }
+    uint32_t spare_words = block->note_spare_bytes(block_size, size);
     bool charged =
         MEM_TRACKER::s_track_memory && mem_segment_track_allocation(tracker, size, block->user());
     block->set_word(MEM_BLOCK::make_word(link, charged ? MEM_BLOCK::USED_CHARGED : MEM_BLOCK::USED,
-                                         block_size));
+                                         block_size, spare_words));
     m_user_bytes += size;
     m_overhead_bytes -= size;
     return block->user();
@@ -231,7 +229,7 @@ void* MEM_SEGMENT_INTERNAL::reallocate_cached(MEM_MEGA_PAGE* page, MEM_BLOCK* bl
     }
     block->validate_used();
     uint32_t word = block->word();
-    size_t old_block_size = block->m_size; // 0 for blocks of a sub-page or more
+    size_t old_block_size = block->size_field(); // 0 for blocks of a sub-page or more
     size_t block_size = mem_block_size_for(size);
     if (!MEM_FRONT_CACHE::holds_size(old_block_size) || !MEM_FRONT_CACHE::holds_size(block_size)) {
         return nullptr;
@@ -265,12 +263,10 @@ void* MEM_SEGMENT_INTERNAL::reallocate_cached(MEM_MEGA_PAGE* page, MEM_BLOCK* bl
     }
     uint32_t link =
         tracker != nullptr ? mem_segment_tracker_id(tracker) & MEM_BLOCK::TRACKER_ID_MASK : 0;
-    if (block->note_spare_bytes(old_block_size, size)) {
-        link |= MEM_BLOCK::HAS_SPARE_BYTES;
-    }
+    uint32_t spare_words = block->note_spare_bytes(old_block_size, size);
     bool charged = MEM_TRACKER::s_track_memory && mem_segment_track_allocation(tracker, size, user);
     block->set_word(MEM_BLOCK::make_word(link, charged ? MEM_BLOCK::USED_CHARGED : MEM_BLOCK::USED,
-                                         old_block_size));
+                                         old_block_size, spare_words));
     m_user_bytes += size - old_request;
     m_overhead_bytes += old_request - size;
     return user;

@@ -175,7 +175,7 @@ private:
         if (stack_size < MEDIUM_BLOCK) {
             return stack_size;
         }
-        size_t size = block->m_size;
+        size_t size = block->size_field();
         return stack_size_of(size) == stack_size ? size : 0;
     }
     // The stack a medium request takes its block from, or null (see pop).
@@ -188,7 +188,7 @@ private:
             }
         }
         STACK& s = m_stacks[class_of(own)];
-        return s.count != 0 && s.blocks[s.count - 1]->m_size >= needed ? &s : nullptr;
+        return s.count != 0 && s.blocks[s.count - 1]->size_field() >= needed ? &s : nullptr;
     }
     static bool grow(STACK& s);
     static void release(STACK& s);

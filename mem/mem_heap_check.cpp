@@ -61,7 +61,7 @@ void MEM_MEGA_PAGE::validate(MEM_BLOCK const* alloc_block, size_t alloc_size) co
         uint32_t block_page = sub_page_of(block);
         MEM_ASSERT(block_page < m_number_of_pages);
         size_t block_size = this->block_size(block);
-        MEM_ASSERT(block->m_size != 0 || block_size >= PAGE_SIZE);
+        MEM_ASSERT(block->size_field() != 0 || block_size >= PAGE_SIZE);
         MEM_ASSERT(block == m_first_block ||
                    ((reinterpret_cast<uintptr_t>(block) & 15) == 12 && block_size % 16 == 0));
         MEM_BLOCK* next_block = next_block_after(block);
@@ -99,7 +99,7 @@ void MEM_MEGA_PAGE::validate(MEM_BLOCK const* alloc_block, size_t alloc_size) co
         }
         block = next_block;
     }
-    MEM_ASSERT(m_last_block->is_used() && m_last_block->m_size == 4);
+    MEM_ASSERT(m_last_block->word() == MEM_BLOCK::END_BLOCK_WORD);
     finish_lists_before(m_number_of_pages);
     MEM_ASSERT(m_size == mega_page_size);
     MEM_ASSERT(m_mega_page_number_of_free_bytes == number_of_free_bytes);

@@ -66,6 +66,9 @@ bool mem_own_heap_release(void* block) {
 
 bool mem_own_heap_reallocate(void* block, size_t size, MEM_TRACKER_THUNK* thunk, char const* file,
                              void** result) {
+    // The header of a block resized at random is mostly out of the caches:
+    // fetched while the page is looked up.
+    __builtin_prefetch(MEM_BLOCK::from_user(block));
     MEM_MEGA_PAGE* page = mem_heap_page_of(block);
     if (page == nullptr) {
         return false;

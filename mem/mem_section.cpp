@@ -121,7 +121,7 @@ MEM_MEGA_PAGE* MEM_MEGA_PAGE::allocate_mega_page(size_t request, size_t preferre
     page->m_first_block = reinterpret_cast<MEM_BLOCK*>(head + kFirstBlockOffset);
     page->m_last_block = reinterpret_cast<MEM_BLOCK*>(head + actual - kEndBlockSize);
     page->write_header(page->m_first_block, bookkeeping, MEM_BLOCK::USED);
-    page->write_header(page->m_last_block, kEndBlockSize, MEM_BLOCK::USED);
+    page->m_last_block->set_word(MEM_BLOCK::END_BLOCK_WORD);
     auto* free_block = reinterpret_cast<MEM_BLOCK*>(head + kFirstBlockOffset + bookkeeping);
     page->write_header(free_block, free_size, MEM_BLOCK::FREE);
     page->link_free_block(free_block, free_size);

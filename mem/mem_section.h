@@ -15,9 +15,10 @@
 // unusable slivers arise between blocks; instead a used block may hold 4, 8 or
 // 12 bytes beyond its request (a multiple of 4), which stay out of use (more
 // when the front cache keeps it whole for a smaller request: see
-// MEM_FRONT_CACHE::serves_whole). Their count is kept in the block's last
-// word, and header bit 13 says that there are any, so that a block's request
-// is known again at its release.
+// MEM_FRONT_CACHE::serves_whole). Their count is kept in the header, in the
+// low bits of the size field that sizes in steps of 16 leave free, so that a
+// block's request is known again at its release from the header's line alone;
+// only a count beyond what those bits hold goes into the block's last word.
 //
 // Memory of a page, from its head:
 //   12 unused bytes, then the bookkeeping block (used): the sub-page heap, the
@@ -53,16 +54,21 @@ struct MEM_BLOCK {
 
     // Free: distance from this block's end to the next free block of its list
     // (0 = last). Used: bits 0-12 the tracker id of its allocation site (0 =
-    // none), bit 13 set when the block holds bytes beyond its request.
+    // none).
     uint32_t m_link : 14;
     uint32_t m_type : 2;
-    // Block size with the header when below 4096; else 0, the size then being in
-    // the page's large-size table at the sub-page where the block starts.
-    uint32_t m_size : 12;
+    // Used: the bytes beyond its request in 4-byte words, up to SPARE_IN_LAST_WORD,
+    // which says that the count of those bytes is in the block's last word.
+    // Free: 0.
+    uint32_t m_spare_words : 4;
+    // Block size with the header in steps of 16 when below 4096; else 0, the
+    // size then being in the page's large-size table at the sub-page where the
+    // block starts.
+    uint32_t m_size_16 : 8;
     uint32_t m_guard : 4;
 
     static constexpr uint32_t TRACKER_ID_MASK = 0x1FFF;
-    static constexpr uint32_t HAS_SPARE_BYTES = 0x2000;
+    static constexpr uint32_t SPARE_IN_LAST_WORD = 15;
     // The link of a free block held whole in its segment's front cache
     // (mem_front_cache.h): no free list holds it, and no list link reaches this
     // value (links stay below a sub-page).
@@ -78,36 +84,44 @@ struct MEM_BLOCK {
         __builtin_memcpy(&w, this, sizeof w);
         return w;
     }
-    // Blocks of this size or more keep 0 in their size field (see m_size).
+    // Blocks of this size or more keep 0 in their size field (see m_size_16).
     static constexpr size_t SIZE_FIELD_LIMIT = 4096;
-    // The header of a block of `block_size` bytes. Headers are written whole: a
+    // The block size that the header holds: 0 for a block of a sub-page or more.
+    size_t size_field() const { return size_t(m_size_16) * 16; }
+    // The header of a block of `block_size` bytes, a used one holding the spare
+    // count `spare_words` (see note_spare_bytes). Headers are written whole: a
     // word written field by field is slow to read back at once.
-    static constexpr uint32_t make_word(uint32_t link, BLOCK_TYPE type, size_t block_size) {
+    static constexpr uint32_t make_word(uint32_t link, BLOCK_TYPE type, size_t block_size,
+                                        uint32_t spare_words = 0) {
         uint32_t size_field = block_size < SIZE_FIELD_LIMIT ? static_cast<uint32_t>(block_size) : 0;
-        return link | uint32_t(type) << 14 | size_field << 16 | MEM_GUARD_PATTERN << 28;
+        return link | uint32_t(type) << 14 | (size_field | spare_words) << 16 |
+               MEM_GUARD_PATTERN << 28;
     }
+    // The header of a page's end block: used, and never sized (its 4 bytes are
+    // below the size field's steps), so its size field holds 0.
+    static constexpr uint32_t END_BLOCK_WORD = uint32_t(USED) << 14 | MEM_GUARD_PATTERN << 28;
     void set_word(uint32_t w) { __builtin_memcpy(this, &w, sizeof w); }
     char* user() { return reinterpret_cast<char*>(this) + 4; }
     // Notes the request (a multiple of 4) that a fresh used block of
-    // `block_size` bytes holds: the bytes beyond it are counted in its last word.
+    // `block_size` bytes holds.
     void note_request(size_t block_size, size_t request) {
-        if (note_spare_bytes(block_size, request)) {
-            m_link |= HAS_SPARE_BYTES;
-        }
+        m_spare_words = note_spare_bytes(block_size, request);
     }
-    // Writes the count of bytes beyond the request into the block's last word
-    // when there are any; answers whether there are (HAS_SPARE_BYTES is then due).
-    bool note_spare_bytes(size_t block_size, size_t request) {
+    // The header's spare count for a used block of `block_size` bytes holding
+    // `request` bytes; a count too large for the header is written into the
+    // block's last word.
+    uint32_t note_spare_bytes(size_t block_size, size_t request) {
         auto spare = static_cast<uint32_t>(block_size - 4 - request);
-        if (spare != 0) {
-            __builtin_memcpy(reinterpret_cast<char*>(this) + block_size - 4, &spare, sizeof spare);
+        if (spare < 4 * SPARE_IN_LAST_WORD) {
+            return spare / 4;
         }
-        return spare != 0;
+        __builtin_memcpy(reinterpret_cast<char*>(this) + block_size - 4, &spare, sizeof spare);
+        return SPARE_IN_LAST_WORD;
     }
     // The request of a used block of `block_size` bytes whose header is `word`.
     size_t request_in(uint32_t word, size_t block_size) const {
-        uint32_t spare = 0;
-        if (word & HAS_SPARE_BYTES) {
+        uint32_t spare = (word >> 16 & 15) * 4;
+        if (spare == 4 * SPARE_IN_LAST_WORD) {
             __builtin_memcpy(&spare, reinterpret_cast<char const*>(this) + block_size - 4,
                              sizeof spare);
         }
@@ -176,8 +190,8 @@ struct MEM_MEGA_PAGE : MEM_SPLAY_HEAP_NODE {
         return static_cast<uint32_t>((static_cast<char const*>(address) - head()) / PAGE_SIZE);
     }
     size_t block_size(MEM_BLOCK const* block) const {
-        return block->m_size != 0 ? block->m_size
-                                  : m_page_large_block_size_array[sub_page_of(block)];
+        size_t field = block->size_field();
+        return field != 0 ? field : m_page_large_block_size_array[sub_page_of(block)];
     }
     MEM_BLOCK* next_block_after(MEM_BLOCK* block) const {
         return reinterpret_cast<MEM_BLOCK*>(reinterpret_cast<char*>(block) + block_size(block));

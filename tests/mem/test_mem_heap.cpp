@@ -55,7 +55,7 @@ size_t usable_size(void* user) {
 
 // The bytes after the header of a freed block of less than a sub-page.
 size_t usable_size_of_free(void* user) {
-    return MEM_BLOCK::from_user(user)->m_size - 4;
+    return MEM_BLOCK::from_user(user)->size_field() - 4;
 }
 
 bool is_allocated(void* user) {
@@ -117,7 +117,7 @@ TEST_F(OwnHeap, BlocksOfAPageSubPageOrMoreKeepTheirSizeInThePage) {
     MEM_BLOCK* block = header_of(p);
     MEM_MEGA_PAGE* page = mem_heap_page_of(p);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(block->m_size, 0u);
+    EXPECT_EQ(block->size_field(), 0u);
     EXPECT_EQ(page->m_page_large_block_size_array[page->sub_page_of(block)], 4096u);
     EXPECT_EQ(block->m_guard, MEM_GUARD_PATTERN);
     EXPECT_EQ(block->m_type, uint32_t(MEM_BLOCK::USED));
@@ -719,7 +719,7 @@ TEST_F(OwnHeapFrontCache, TrackedBlockResizedIsChargedForItsNewRequestOnly) {
         EXPECT_EQ(segment()->user_bytes(), user_bytes + c.to);
         if (c.moves) {
             EXPECT_TRUE(header_of(p)->is_cached()) << "the old block";
-            EXPECT_TRUE(all_bytes(p, header_of(p)->m_size - 4, 0x88));
+            EXPECT_TRUE(all_bytes(p, header_of(p)->size_field() - 4, 0x88));
         }
         release(q);
         EXPECT_EQ(mem_tessaly_memory_counter_struct.current_bytes, before.current_bytes);
@@ -838,9 +838,9 @@ TEST_F(OwnHeapFrontCache, ARequestNeverSplitsALargerCachedBlock) {
     EXPECT_NE(p, big);
     EXPECT_TRUE(all_bytes(p, 60, 0));
     EXPECT_TRUE(header_of(small)->is_cached());
-    EXPECT_EQ(header_of(small)->m_size, 208u);
+    EXPECT_EQ(header_of(small)->size_field(), 208u);
     EXPECT_TRUE(header_of(big)->is_cached());
-    EXPECT_EQ(header_of(big)->m_size, 1008u);
+    EXPECT_EQ(header_of(big)->size_field(), 1008u);
     EXPECT_EQ(allocate(200), small) << "its own size still gets it";
     segment()->check_memory_guards();
     for (void* r : {p, small, guard}) {
@@ -873,7 +873,7 @@ TEST_F(OwnHeapFrontCache, AFreedMediumBlockServesTheNextRequestOfItsRangeThatItF
         void* p = allocate(c.request);
         EXPECT_EQ(p == freed, c.served);
         EXPECT_EQ(header_of(freed)->is_cached(), !c.served);
-        EXPECT_EQ(header_of(freed)->m_size, 1504u) << "never split";
+        EXPECT_EQ(header_of(freed)->size_field(), 1504u) << "never split";
         EXPECT_EQ(usable_size(p), c.request);
         EXPECT_TRUE(all_bytes(p, c.request, 0));
         EXPECT_EQ(segment()->user_bytes(), user_bytes + c.request);
@@ -892,7 +892,7 @@ TEST_F(OwnHeapFrontCache, ResizingKeepsTheBlockWholeInPlaceOrMovesItThroughTheCa
     auto* shrunk = static_cast<unsigned char*>(reallocate(p, 300)); // 304: half or more
     EXPECT_EQ(shrunk, p);
     EXPECT_EQ(usable_size(shrunk), 300u);
-    EXPECT_EQ(header_of(shrunk)->m_size, 512u) << "kept whole";
+    EXPECT_EQ(header_of(shrunk)->size_field(), 512u) << "kept whole";
     EXPECT_EQ(segment()->user_bytes(), user_bytes - 200);
     EXPECT_TRUE(all_bytes(shrunk, 300, 7));
     auto* grown = static_cast<unsigned char*>(reallocate(shrunk, 508)); // the whole block
@@ -921,11 +921,50 @@ TEST_F(OwnHeapFrontCache, ValidationAcceptsABlockKeptWholeForASmallerRequest) {
     void* p = allocate(500);                         // a block of 512 bytes
     void* shrunk = reallocate(p, 300);               // kept whole: 208 spare bytes
     ASSERT_EQ(shrunk, p);
-    ASSERT_EQ(header_of(shrunk)->m_size, 512u);
+    ASSERT_EQ(header_of(shrunk)->size_field(), 512u);
     flush_and_validate();
     EXPECT_EQ(usable_size(shrunk), 300u);
     release(shrunk);
     flush_and_validate();
+}
+
+// A block resized in place knows its request again from any count of spare
+// bytes: a count the header holds, one in the block's last word, and the turn
+// from one to the other, with the caller's bytes written up to the request
+// each time (over the last word when the request reaches it).
+TEST_F(OwnHeapFrontCache, AResizedBlockKnowsItsRequestWhateverItsSpareBytes) {
+    struct CASE {
+        char const* name;
+        std::vector<size_t> requests; // resizes of a block of 512 bytes (500 requested)
+    } cases[] = {
+        {"none spare", {508}},
+        {"one word spare", {504}},
+        {"the most the header counts", {452}},
+        {"the fewest in the last word", {448}},
+        {"half the block", {256}},
+        {"from the last word to the header", {300, 480}},
+        {"from the last word to none", {300, 508}},
+        {"from the header to the last word", {480, 300}},
+        {"from none to the last word and back", {508, 260, 508}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t user_bytes = segment()->user_bytes();
+        auto* p = static_cast<unsigned char*>(allocate(500));
+        for (size_t request : c.requests) {
+            SCOPED_TRACE(request);
+            auto* q = static_cast<unsigned char*>(reallocate(p, request));
+            ASSERT_EQ(q, p) << "kept in place";
+            ASSERT_EQ(header_of(q)->size_field(), 512u);
+            std::memset(q, 0xFF, request);
+            EXPECT_EQ(usable_size(q), request);
+            EXPECT_EQ(segment()->user_bytes(), user_bytes + request);
+        }
+        flush_and_validate();
+        release(p);
+        EXPECT_EQ(segment()->user_bytes(), user_bytes);
+        flush_and_validate();
+    }
 }
 
 // A block queued for its owner by another thread carries the queue's link in
@@ -1138,10 +1177,10 @@ TEST_F(OwnHeapDeathTest, CorruptionIsReportedAndEndsTheProcess) {
              mem_do_segment_validation = false;
              void* p = allocate(1500);
              release(p);
-             header_of(p)->m_size = 2000; // another range's size
+             header_of(p)->m_size_16 = 2000 / 16; // another range's size
              allocate(1500);
          },
-         "block->m_size == block_size"},
+         "block->size_field\\(\\) == block_size"},
         {"cached block written, found when flushed",
          [] {
              mem_do_segment_validation = false;
