@@ -389,7 +389,13 @@ IPMAN_IP_INFO_MANAGER::collect_all_ip_cores(HDB_CMP_ACTION_PT_INSTANCE const* ca
         IPMAN_INTERNAL_ERROR("m_db != NULL");
         return std::vector<IPMAN_IP_INFO>();
     }
-    m_db->clear_ip_info();
+    // The records of the walk before stay until this walk's are made, and
+    // are dropped just before the copy handed back is made, which then takes
+    // their memory while the allocator still holds it. Dropped here, right
+    // after the caller freed the copy of the walk before, so much is freed at
+    // once that the allocator gives much of it back to the system, and the
+    // copy would take fresh pages (a page fault every 4 KB).
+    std::vector<IPMAN_IP_INFO> previous = m_db->take_ip_info();
     // A component added by an earlier walk must not hide this walk's first one.
     m_work_ip_info = NO_WORK_IP_INFO;
     if (cap == nullptr) {
@@ -406,6 +412,7 @@ IPMAN_IP_INFO_MANAGER::collect_all_ip_cores(HDB_CMP_ACTION_PT_INSTANCE const* ca
         ipman_msg_debug("collect_all_ip_cores IP scan: %s", path);
         collect_ip_cores(cap, top);
     }
+    previous = std::vector<IPMAN_IP_INFO>(); // dropped with its room
     return m_db->get_ip_info_map();
 }
 
