@@ -1,7 +1,8 @@
 // Any bytes as a hierarchy file: parsing must either refuse with a reason or
 // give a tree whose every instance is found again by its full name, whose
-// paths and numbers agree with its place, and whose units' files exist; read
-// from a string or from a stream alike.
+// paths and numbers agree with its place, whose design unit found when read
+// is the one its names give, and whose units' files exist; read from a string
+// or from a stream alike.
 #include "suite/hierdb/hdb.h"
 
 #include <cstdint>
@@ -21,7 +22,8 @@ void check(HDB_CMP_ACTION_PT_INSTANCE const& cap, HDB_INSTANCE_NAME const* insta
     }
     HDB_DESIGN_UNIT const* unit =
         cap.find_design_unit(instance->get_source_component(), instance->get_library());
-    if (unit != nullptr && unit->file >= 0 && cap.get_design_file(*unit) == nullptr) {
+    if (cap.get_design_unit(*instance) != unit ||
+        (unit != nullptr && unit->file >= 0 && cap.get_design_file(*unit) == nullptr)) {
         std::abort();
     }
     for (char const* name : {"IP_TOOL_NAME", "IP_TOOL_VERSION"}) {

@@ -85,11 +85,13 @@ void fill_component(IPMAN_IP_INFO& info, HDB_INSTANCE_NAME const* inst, IP_DATA 
 // its other name) is judged only through its parent.
 void set_parent(IPMAN_IP_INFO& info, std::string const* parent_entity,
                 std::string const* parent_name, std::string const& name) {
-    std::string alias = alias_of(name);
     if (parent_entity != nullptr) {
         info.parent_entity = *parent_entity;
-        info.skip_check_need_regen =
-            name == *parent_name || (!alias.empty() && alias == *parent_name);
+        // The other name is asked for only when the names differ.
+        info.skip_check_need_regen = name == *parent_name || [&] {
+            std::string alias = alias_of(name);
+            return !alias.empty() && alias == *parent_name;
+        }();
     } else {
         info.skip_check_need_regen = false;
     }
@@ -128,10 +130,10 @@ ACF_VARIABLE_TYPE_ENUM const IP_VARIABLES[] = {ACF_VARIABLE_TYPE_IP_TOOL_NAME,
 
 // What one scan reads once and then looks up: the project's settings that
 // came from IP files, the header of each design file, and, in a walk of the
-// tree, the IP data of each design unit and, per instance, its design unit,
-// its IP data (of instances with instances below them and string options of
-// their own) and its enclosing component. Valid while the scan runs: the
-// files and settings do not change meanwhile.
+// tree, the IP data of each design unit and, per instance, its IP data (of
+// instances with instances below them and string options of their own) and
+// its enclosing component. Valid while the scan runs: the files and settings
+// do not change meanwhile.
 class IPMAN_HIERARCHY_SCAN_CACHE {
 public:
     explicit IPMAN_HIERARCHY_SCAN_CACHE(HDB_CMP_ACTION_PT_INSTANCE const* cap) : m_cap(cap) {}
@@ -143,20 +145,6 @@ public:
     void keep_instances() {
         m_instances.resize(m_cap->get_instances().size());
         m_by_unit.assign(m_cap->get_design_units().size(), UNKNOWN);
-    }
-
-    // The instance's design unit, as `find` finds it.
-    template <class FIND>
-    HDB_DESIGN_UNIT const* design_unit(HDB_INSTANCE_NAME const* inst, FIND const& find) {
-        INSTANCE* kept = kept_of(inst);
-        if (kept == nullptr) {
-            return find();
-        }
-        if (kept->unit == UNKNOWN) {
-            HDB_DESIGN_UNIT const* unit = find();
-            kept->unit = unit == nullptr ? NONE : unit->position;
-        }
-        return kept->unit == NONE ? nullptr : &m_cap->get_design_units()[kept->unit];
     }
 
     // The IP name, version and generator that the project's settings give
@@ -310,15 +298,13 @@ private:
         std::string version;
     };
 
-    // What is kept of an instance, each UNKNOWN until found: its design unit
-    // (NONE when it has none, else the unit's position), its IP data (NONE
-    // when it is no IP component, else the position of its data) and its
-    // enclosing component (NONE, else its position). Positions rather than
-    // pointers keep the record of each of the many instances small.
+    // What is kept of an instance, each UNKNOWN until found: its IP data
+    // (NONE when it is no IP component, else the position of its data) and
+    // its enclosing component (NONE, else its position). Positions rather
+    // than pointers keep the record of each of the many instances small.
     static constexpr uint32_t UNKNOWN = UINT32_MAX;
     static constexpr uint32_t NONE = UINT32_MAX - 1;
     struct INSTANCE {
-        uint32_t unit = UNKNOWN;
         uint32_t ip_data = UNKNOWN;
         uint32_t enclosing = UNKNOWN;
     };
@@ -403,7 +389,13 @@ IPMAN_IP_INFO_MANAGER::collect_all_ip_cores(HDB_CMP_ACTION_PT_INSTANCE const* ca
         IPMAN_INTERNAL_ERROR("m_db != NULL");
         return std::vector<IPMAN_IP_INFO>();
     }
-    m_db->clear_ip_info();
+    // The records of the walk before stay until this walk's are made, and
+    // are dropped just before the copy handed back is made, which then takes
+    // their memory while the allocator still holds it. Dropped here, right
+    // after the caller freed the copy of the walk before, so much is freed at
+    // once that the allocator gives much of it back to the system, and the
+    // copy would take fresh pages (a page fault every 4 KB).
+    std::vector<IPMAN_IP_INFO> previous = m_db->take_ip_info();
     // A component added by an earlier walk must not hide this walk's first one.
     m_work_ip_info = NO_WORK_IP_INFO;
     if (cap == nullptr) {
@@ -420,6 +412,7 @@ IPMAN_IP_INFO_MANAGER::collect_all_ip_cores(HDB_CMP_ACTION_PT_INSTANCE const* ca
         ipman_msg_debug("collect_all_ip_cores IP scan: %s", path);
         collect_ip_cores(cap, top);
     }
+    previous = std::vector<IPMAN_IP_INFO>(); // dropped with its room
     return m_db->get_ip_info_map();
 }
 
@@ -472,12 +465,7 @@ HDB_DESIGN_UNIT const* IPMAN_IP_INFO_MANAGER::ip_find_entity(HDB_CMP_ACTION_PT_I
         IPMAN_INTERNAL_ERROR("inst!=0");
         return nullptr;
     }
-    // In the instance's library first, else by name alone; once per scan.
-    SCAN_SCOPE scan(m_scan_cache, cap);
-    return scan.cache().design_unit(inst, [&] {
-        return cap->find_design_unit(inst->get_source_component(),
-                                     hdb_get_current_name_mgr()->get_iname_library(*inst));
-    });
+    return cap->get_design_unit(*inst);
 }
 
 bool IPMAN_IP_INFO_MANAGER::get_ip_info(HDB_CMP_ACTION_PT_INSTANCE const* cap,

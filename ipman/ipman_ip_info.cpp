@@ -137,6 +137,14 @@ void IPMAN_IP_INFO_DB::clear_ip_info() {
     drop_indexes();
 }
 
+std::vector<IPMAN_IP_INFO> IPMAN_IP_INFO_DB::take_ip_info() {
+    std::vector<IPMAN_IP_INFO> taken;
+    taken.swap(m_ip_info_vec);
+    m_ip_info_vec.reserve(taken.size());
+    drop_indexes();
+    return taken;
+}
+
 IPMAN_IP_INFO const* IPMAN_IP_INFO_DB::find_by_tip_file(std::string const& file) const {
     long position = first_by_file(file);
     return position < 0 ? nullptr : &m_ip_info_vec[static_cast<size_t>(position)];

@@ -89,6 +89,9 @@ public:
     // through its parent (parent entity set and skip flag set).
     void cleanup_db();
     void clear_ip_info();
+    // Empties the database as clear_ip_info does, handing its records to the
+    // caller, who drops them when it likes; room for as many is kept.
+    std::vector<IPMAN_IP_INFO> take_ip_info();
     // A copy of the records in stored order.
     std::vector<IPMAN_IP_INFO> get_ip_info_map() const { return m_ip_info_vec; }
     // The records in stored order, without a copy.

@@ -125,6 +125,17 @@ HDB_CMP_ACTION_PT_INSTANCE::find_design_unit(std::string const& name,
     return unit != nullptr ? unit : get_entity(name);
 }
 
+HDB_DESIGN_UNIT const*
+HDB_CMP_ACTION_PT_INSTANCE::get_design_unit(HDB_INSTANCE_NAME const& instance) const {
+    // A copy of an instance, or one of another hierarchy, is looked up by name.
+    size_t const at = instance.name_id - size_t(1);
+    if (at >= m_instances.size() || m_instances[at] != &instance) {
+        return find_design_unit(instance.get_source_component(), instance.get_library());
+    }
+    return instance.design_unit == HDB_NO_DESIGN_UNIT ? nullptr
+                                                      : &m_design_units[instance.design_unit];
+}
+
 HDB_DESIGN_UNIT const* HDB_CMP_ACTION_PT_INSTANCE::get_entity(std::string const& name,
                                                               std::string const& library) const {
     uint32_t found = m_first_unit_of_name.find(
@@ -184,6 +195,13 @@ void HDB_CMP_ACTION_PT_INSTANCE::index() {
             m_next_unit_of_name[at] = cell - 1;
         }
         cell = at + 1;
+    }
+    // Each instance's design unit, so that a walk of the tree, which asks for
+    // it at every instance, does not search the units' names then.
+    for (HDB_INSTANCE_NAME* instance : m_instances) {
+        HDB_DESIGN_UNIT const* unit =
+            find_design_unit(instance->get_source_component(), instance->get_library());
+        instance->design_unit = unit == nullptr ? HDB_NO_DESIGN_UNIT : unit->position;
     }
     for (HDB_SECTION const& section : m_sections) {
         for (HDB_STRING_OPTION const& option : section.string_options) {

@@ -133,6 +133,9 @@ private:
     std::vector<uint32_t> m_cells;
 };
 
+// The design-unit position of an instance that instantiates no known unit.
+constexpr uint32_t HDB_NO_DESIGN_UNIT = UINT32_MAX;
+
 // One instance of the tree. A large design holds many, so an instance is
 // kept small: the names of its design unit and library, which many instances
 // share, and its string options (which few instances have) are held by the
@@ -146,6 +149,11 @@ public:
     HDB_INSTANCE_NAME_FLAG flags;
     int16_t depth = 0; // 0 for the root; at most HDB_MAX_DEPTH
     HDB_INSTANCE_SCHEMA schema;
+    // The position of its design unit among the hierarchy's units, found
+    // once when the hierarchy is read (see get_design_unit of the
+    // hierarchy); HDB_NO_DESIGN_UNIT when none. It fills what would be
+    // padding: an instance stays as large as it was.
+    uint32_t design_unit = HDB_NO_DESIGN_UNIT;
 
     // The library of the design unit it instantiates ("" when not recorded).
     std::string const& get_library() const { return *m_library; }
@@ -235,6 +243,10 @@ public:
     // library; null when none.
     HDB_DESIGN_UNIT const* find_design_unit(std::string const& name,
                                             std::string const& library) const;
+    // The design unit an instance instantiates, as find_design_unit finds it
+    // by its source component and library: for an instance of this hierarchy
+    // without a lookup, as found when the hierarchy was read; null when none.
+    HDB_DESIGN_UNIT const* get_design_unit(HDB_INSTANCE_NAME const& instance) const;
     // The first design unit of that name in exactly that library; null when none.
     HDB_DESIGN_UNIT const* get_entity(std::string const& name, std::string const& library) const;
     // The first design unit of that name in any library; null when none.

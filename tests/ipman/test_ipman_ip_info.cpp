@@ -221,6 +221,17 @@ TEST(IpmanIpInfoDb, LookupsFindTheFirstExactMatchAfterEveryChange) {
     db.serialize(reader);
     ASSERT_EQ(db.records().size(), 5u);
     expect_walk_agrees("read back");
+    std::vector<std::string> const held = entities(db);
+    std::vector<IPMAN_IP_INFO> taken = db.take_ip_info();
+    expect_walk_agrees("taken");
+    std::vector<std::string> taken_entities;
+    for (IPMAN_IP_INFO const& r : taken) {
+        taken_entities.push_back(r.entity);
+    }
+    EXPECT_EQ(taken_entities, held);
+    db.insert_ip_info(record("d.tip", "e2", "h9"));
+    db.insert_ip_info(record("a.tip", "e1", "h10"));
+    expect_walk_agrees("inserted after the records were taken");
 }
 
 class IpmanIpInfoPersistence : public ::testing::Test {

@@ -114,6 +114,63 @@ TEST(Hierdb, EachDesignUnitKnowsItsPlaceAmongTheUnitsFromZero) {
     }
 }
 
+TEST(Hierdb, EachInstanceKnowsTheDesignUnitItsLibraryAndNameGive) {
+    // Units of one name in two libraries, and a unit found by its name alone
+    // when the instance's library has none of that name.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap = HDB_CMP_ACTION_PT_INSTANCE::parse(R"({
+      "version": 1,
+      "design_units": [{"name": "top", "library": "work"},
+                       {"name": "core", "library": "ip"},
+                       {"name": "core", "library": "old"},
+                       {"name": "fifo", "library": "ip"}],
+      "root": {"name": "top", "entity": "top", "library": "work", "children": [
+        {"name": "u_ip", "entity": "core", "library": "ip"},
+        {"name": "u_old", "entity": "core", "library": "old"},
+        {"name": "u_other", "entity": "core", "library": "lib"},
+        {"name": "u_fifo", "entity": "fifo", "library": "work"},
+        {"name": "u_none", "entity": "ram", "library": "ip"},
+        {"name": "q"}]}})");
+    struct CASE {
+        char const* instance;
+        char const* name; // null: no unit
+        char const* library;
+    } const cases[] = {
+        {"top", "top", "work"},       {"top|u_ip", "core", "ip"},
+        {"top|u_old", "core", "old"}, {"top|u_other", "core", "ip"},
+        {"top|u_fifo", "fifo", "ip"}, {"top|u_none", nullptr, nullptr},
+        {"top|q", nullptr, nullptr},
+    };
+    for (CASE const& c : cases) {
+        HDB_INSTANCE_NAME const* instance = cap->get_instance_name(c.instance);
+        ASSERT_NE(instance, nullptr) << c.instance;
+        // A copy of the instance, which is none of the hierarchy's own, has
+        // the same unit.
+        HDB_INSTANCE_NAME const copy = *instance;
+        for (HDB_INSTANCE_NAME const* asked : {instance, &copy}) {
+            HDB_DESIGN_UNIT const* unit = cap->get_design_unit(*asked);
+            EXPECT_EQ(unit, cap->find_design_unit(instance->get_source_component(),
+                                                  instance->get_library()))
+                << c.instance;
+            if (c.name == nullptr) {
+                EXPECT_EQ(unit, nullptr) << c.instance;
+                continue;
+            }
+            ASSERT_NE(unit, nullptr) << c.instance;
+            EXPECT_EQ(unit->name, c.name) << c.instance;
+            EXPECT_EQ(unit->library, c.library) << c.instance;
+        }
+    }
+    // An instance of another hierarchy is looked up by its names, not by the
+    // position it carries from its own.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> other = HDB_CMP_ACTION_PT_INSTANCE::parse(R"({
+      "version": 1,
+      "design_units": [{"name": "fifo", "library": "ip"}, {"name": "top", "library": "work"}],
+      "root": {"name": "top", "entity": "top", "library": "work"}})");
+    HDB_DESIGN_UNIT const* top = cap->get_design_unit(*other->get_root());
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top, cap->find_design_unit("top", "work"));
+}
+
 TEST(Hierdb, TheLastOptionOfAnIpSettingsFileWinsWhateverTheCaseOfItsName) {
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap = HDB_CMP_ACTION_PT_INSTANCE::parse(R"({
       "version": 1,
