@@ -100,19 +100,28 @@ MEM_SEGMENT_INTERNAL::caches_for(MEM_MEGA_PAGE* page) const {
 // Inline: the release and the resize that moves a block both end here.
 __attribute__((always_inline)) inline bool
 MEM_SEGMENT_INTERNAL::push_to_cache(MEM_MEGA_PAGE* page, MEM_BLOCK* block, size_t size,
-                                    size_t request) {
+                                    uint32_t word) {
     if (!m_front_cache.push(block, size)) {
         return false;
     }
+    // A spare-byte count too large for the header lies in the block's last
+    // word, mostly on a line of its own out of the processor's caches: read
+    // while the fill of the lines before it goes on, then filled over.
+    char* user = block->user();
+    if (mem_check_memory) {
+        mem_fill_free_pattern(user, size - 8);
+    }
+    size_t request = block->request_in(word, size);
+    if (mem_check_memory) {
+        uint32_t pattern = MEM_FREE_PATTERN;
+        std::memcpy(user + size - 8, &pattern, sizeof pattern);
+    }
     if (block->m_type == MEM_BLOCK::USED_CHARGED) {
-        mem_segment_track_free(block->tracker_id(), request, block->user());
+        mem_segment_track_free(block->tracker_id(), request, user);
     }
     // While it is cached the whole block counts as the segment's overhead.
     m_user_bytes -= request;
     m_overhead_bytes += request;
-    if (mem_check_memory) {
-        mem_fill_free_pattern(block->user(), size - 4);
-    }
     block->set_word(MEM_BLOCK::make_word(MEM_BLOCK::CACHED_LINK, MEM_BLOCK::FREE, size));
     ++page->m_cached_blocks;
     return true;
@@ -128,7 +137,7 @@ bool MEM_SEGMENT_INTERNAL::cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block) {
     if (!MEM_FRONT_CACHE::holds_size(size)) {
         return false;
     }
-    return push_to_cache(page, block, size, block->request_in(word, size));
+    return push_to_cache(page, block, size, word);
 }
 
 // Inline: besides the check it is most of what a request served by the cache
@@ -235,7 +244,6 @@ void* MEM_SEGMENT_INTERNAL::reallocate_cached(MEM_MEGA_PAGE* page, MEM_BLOCK* bl
         return nullptr;
     }
     char* user = block->user();
-    size_t old_request = block->request_in(word, old_block_size);
     if (!MEM_FRONT_CACHE::serves_whole(old_block_size, size)) {
         // Moved: a new block (mostly from the cache), the old one cached. The
         // size is a request already rounded and this thread's queue is drained:
@@ -247,14 +255,18 @@ void* MEM_SEGMENT_INTERNAL::reallocate_cached(MEM_MEGA_PAGE* page, MEM_BLOCK* bl
         if (!served) {
             moved = allocate(size, tracker);
         }
+        // Read once the new block is found: the count may lie in the block's
+        // last word, a second line to wait for after its header.
+        size_t old_request = block->request_in(word, old_block_size);
         std::memcpy(moved, user, std::min(old_request, size));
-        if (!(served && push_to_cache(page, block, old_block_size, old_request)) &&
+        if (!(served && push_to_cache(page, block, old_block_size, word)) &&
             !release_block(page, user)) {
             MEM_ASSERT(!"the block's page left the segment");
         }
         return moved;
     }
     // Kept in place and whole, charged again for its new request.
+    size_t old_request = block->request_in(word, old_block_size);
     if (block->m_type == MEM_BLOCK::USED_CHARGED) {
         mem_segment_track_free(block->tracker_id(), old_request, user);
     }

@@ -9,6 +9,7 @@
 #include "mem/mem_track.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -49,6 +50,10 @@ void* mem_own_heap_internal_allocate(size_t size) {
 }
 
 bool mem_own_heap_release(void* block) {
+    // The header of a block released at random is mostly out of the caches:
+    // fetched while the page is looked up. (Its address is reckoned as a
+    // number: the block may be null, and a prefetch of any address is safe.)
+    __builtin_prefetch(reinterpret_cast<void const*>(reinterpret_cast<uintptr_t>(block) - 4));
     MEM_MEGA_PAGE* page = mem_heap_page_of(block);
     if (page == nullptr) {
         return false;

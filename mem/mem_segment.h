@@ -145,9 +145,9 @@ private:
 
     // The front cache's side of allocation and release (mem_front_cache.cpp).
     bool cache_block(MEM_MEGA_PAGE* page, MEM_BLOCK* block);
-    // Caches a used block of `block_size` bytes holding `request` bytes, whose
+    // Caches a used block of `block_size` bytes whose header read `word`, of a
     // page the cache serves; false, doing nothing, when its stack cannot grow.
-    bool push_to_cache(MEM_MEGA_PAGE* page, MEM_BLOCK* block, size_t block_size, size_t request);
+    bool push_to_cache(MEM_MEGA_PAGE* page, MEM_BLOCK* block, size_t block_size, uint32_t word);
     // A cached block that fits the request, checked for the free pattern and
     // zeroed over its whole user area; null when none fits.
     void* allocate_cached(size_t size, MEM_TRACKER_DATA* tracker);
