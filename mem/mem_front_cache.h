@@ -78,12 +78,15 @@ struct MEM_FRONT_CACHE {
     static size_t class_of(size_t block_size) { return block_size / 16 - 1; }
     // Whether a used block of `block_size` bytes (a size the cache holds) may
     // serve a request of `request` bytes whole: the request fits in it and needs
-    // at least half of it. A block resized in place is kept whole by this rule,
-    // and so is a medium block handed out for a request of its range: its bytes
-    // beyond the request are counted as its spare bytes.
+    // at least an eighth of it. A block resized in place is kept whole by this
+    // rule, and so is a medium block handed out for a request of its range: its
+    // bytes beyond the request are counted as its spare bytes. (A shrinking
+    // block that moved would cost a new block checked and zeroed, a copy and the
+    // old block filled with the pattern; below an eighth, the bytes it would
+    // keep out of use are worth that.)
     static bool serves_whole(size_t block_size, size_t request) {
         size_t needed = mem_block_size_for(request);
-        return holds_size(block_size) && needed <= block_size && 2 * needed >= block_size;
+        return holds_size(block_size) && needed <= block_size && 8 * needed >= block_size;
     }
     // The size of the stack that caches a block of `block_size` bytes: its own
     // size, or for a medium one the lower end of its range.

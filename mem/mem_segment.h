@@ -63,7 +63,7 @@ public:
     // the segment's (the block then goes to its owner's queue).
     bool release_block(MEM_MEGA_PAGE* page, void* user);
     // Resizes a block of `page` by way of the front cache: in place, the block
-    // kept whole, while the new size fits in it and needs at least half of it;
+    // kept whole, while the new size fits in it and needs at least an eighth of it;
     // else moved to a new block, the old one cached. Null, doing nothing, when
     // the page is not in this segment's working set or the cache cannot serve
     // the sizes.

@@ -689,8 +689,8 @@ TEST_F(OwnHeapFrontCache, TrackedBlockResizedIsChargedForItsNewRequestOnly) {
         bool block_cached_for_it; // a freed block of the new size waits in the cache
     } const cases[] = {
         {"kept in place", 500, 300, false, false},
-        {"moved into a cached block", 500, 100, true, true},
-        {"moved into a block from its page", 500, 100, true, false},
+        {"moved into a cached block", 500, 40, true, true},
+        {"moved into a block from its page", 500, 40, true, false},
         {"moved up into a block from its page", 100, 3000, true, false},
     };
     bool saved = MEM_TRACKER::s_track_memory;
@@ -884,7 +884,7 @@ TEST_F(OwnHeapFrontCache, AFreedMediumBlockServesTheNextRequestOfItsRangeThatItF
 }
 
 // Resizing keeps a block in place, whole, while the new size fits in it and
-// needs at least half of it; otherwise the block moves, the old one cached.
+// needs at least an eighth of it; otherwise the block moves, the old one cached.
 TEST_F(OwnHeapFrontCache, ResizingKeepsTheBlockWholeInPlaceOrMovesItThroughTheCache) {
     auto* p = static_cast<unsigned char*>(allocate(500)); // a block of 512 bytes
     std::memset(p, 7, 500);
@@ -899,16 +899,20 @@ TEST_F(OwnHeapFrontCache, ResizingKeepsTheBlockWholeInPlaceOrMovesItThroughTheCa
     EXPECT_EQ(grown, p);
     EXPECT_TRUE(all_bytes(grown, 300, 7));
     EXPECT_TRUE(all_bytes(grown + 300, 208, 0)) << "the growth is zeroed";
-    auto* moved_down = static_cast<unsigned char*>(reallocate(grown, 100)); // 112: less than half
+    auto* shrunk_far = static_cast<unsigned char*>(reallocate(grown, 60)); // 64: an eighth
+    EXPECT_EQ(shrunk_far, p);
+    EXPECT_EQ(header_of(shrunk_far)->size_field(), 512u) << "kept whole";
+    EXPECT_EQ(usable_size(shrunk_far), 60u);
+    auto* moved_down = static_cast<unsigned char*>(reallocate(shrunk_far, 40)); // 48: less
     EXPECT_NE(moved_down, p);
-    EXPECT_EQ(usable_size(moved_down), 100u);
-    EXPECT_TRUE(all_bytes(moved_down, 100, 7));
+    EXPECT_EQ(usable_size(moved_down), 40u);
+    EXPECT_TRUE(all_bytes(moved_down, 40, 7));
     EXPECT_TRUE(header_of(p)->is_cached()) << "the old block";
     EXPECT_TRUE(all_bytes(p, 508, 0x88));
     auto* moved_up = static_cast<unsigned char*>(reallocate(moved_down, 2000));
     EXPECT_NE(moved_up, moved_down);
-    EXPECT_TRUE(all_bytes(moved_up, 100, 7));
-    EXPECT_TRUE(all_bytes(moved_up + 100, 1900, 0));
+    EXPECT_TRUE(all_bytes(moved_up, 40, 7));
+    EXPECT_TRUE(all_bytes(moved_up + 40, 1960, 0));
     EXPECT_TRUE(header_of(moved_down)->is_cached()) << "the old block";
     segment()->check_memory_guards();
     release(moved_up);
@@ -942,6 +946,8 @@ TEST_F(OwnHeapFrontCache, AResizedBlockKnowsItsRequestWhateverItsSpareBytes) {
         {"the most the header counts", {452}},
         {"the fewest in the last word", {448}},
         {"half the block", {256}},
+        {"an eighth of the block", {60}},
+        {"from an eighth to the whole block", {60, 508}},
         {"from the last word to the header", {300, 480}},
         {"from the last word to none", {300, 508}},
         {"from the header to the last word", {480, 300}},
